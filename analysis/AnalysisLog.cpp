@@ -1,0 +1,27 @@
+#include "analysis/AnalysisLog.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace analysis {
+namespace {
+std::mutex sinkMutex;
+DebugSink& sink() {
+    static DebugSink s;
+    return s;
+}
+} // namespace
+
+void setDebugSink(DebugSink s) {
+    std::lock_guard lock(sinkMutex);
+    sink() = std::move(s);
+}
+
+void debugLog(const std::string& message) {
+    std::lock_guard lock(sinkMutex);
+    if (sink())
+        sink()(message);
+    else
+        std::cerr << message << '\n';
+}
+} // namespace analysis

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/Amplitudes.h"
+#include "analysis/Spectrogram.h"
+
+// Turns a sound into a spectrogram of normalised magnitude frames. Make a fresh instance
+// per analysis; different instances may run at once on different threads.
+class FFTAudio {
+  public:
+    // Total magnitude of the frame most recently normalised by this instance.
+    double amp = 0.0;
+
+    // Interleaved samples of numChannels channels, numTotalSamples per channel. With
+    // original true, one loudness record per frame is appended to Globals::originalAmpList.
+    // Never throws: a failure is logged and the frames made so far are returned.
+    Spectrogram GetFullSpectrumThreadedTask(std::span<const float> multiChannelSamples,
+                                            int32_t numChannels, int32_t numTotalSamples,
+                                            float clipLength, bool original);
+
+    // As above, appending the loudness records (when original is true) to ampList.
+    Spectrogram GetFullSpectrumThreadedTask(std::span<const float> multiChannelSamples,
+                                            int32_t numChannels, int32_t numTotalSamples,
+                                            float clipLength, bool original,
+                                            std::vector<Amplitudes>& ampList);
+
+    // Each value divided by the sum of all values, or all zeros when the sum is 0; sets amp
+    // to the sum.
+    std::vector<double> normalize(std::span<const double> input);
+
+    // The same into a caller's buffer of the same length (no allocation per frame).
+    void normalizeInto(std::span<const double> input, std::span<double> output);
+
+  private:
+    Spectrogram extract(std::span<const float> samples, int32_t numChannels,
+                        int32_t numTotalSamples, std::vector<Amplitudes>* ampList);
+};

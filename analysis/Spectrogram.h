@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <span>
+#include <vector>
+
+// A sequence of equally long frames of magnitudes, stored row-major in one block:
+// frame i occupies [i * bins(), (i + 1) * bins()). Shared between threads as
+// std::shared_ptr<const Spectrogram> once it is complete.
+class Spectrogram {
+  public:
+    Spectrogram() = default;
+    Spectrogram(std::size_t frames, std::size_t bins)
+        : frames_(frames), bins_(bins), values_(frames * bins, 0.0) {}
+
+    std::size_t frames() const { return frames_; }
+    std::size_t bins() const { return bins_; }
+    bool empty() const { return frames_ == 0; }
+
+    std::span<const double> frame(std::size_t i) const {
+        return {values_.data() + i * bins_, bins_};
+    }
+    std::span<double> frame(std::size_t i) { return {values_.data() + i * bins_, bins_}; }
+
+    // All values, frame after frame.
+    std::span<const double> values() const { return {values_.data(), frames_ * bins_}; }
+
+    // Keeps only the first n frames (n <= frames()); used to hand back a partial result.
+    void truncate(std::size_t n) {
+        if (n < frames_) {
+            frames_ = n;
+            values_.resize(n * bins_);
+        }
+    }
+
+  private:
+    std::size_t frames_ = 0;
+    std::size_t bins_ = 0;
+    std::vector<double> values_;
+};
