@@ -1,0 +1,54 @@
+#include "analysis/fast/FrameKernel.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace fastscore {
+
+namespace {
+
+// 8-wide float differences widened to two 4-wide double sums; every lane adds its
+// pair's terms in bin order, exactly as the scalar distance does.
+__attribute__((target("avx2"))) void kernelAvx2(const float* row, const float* block, int bins,
+                                                double* out) {
+    constexpr int kVectors = kBlockColumns / 8;
+    __m256d lo[kVectors];
+    __m256d hi[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        lo[v] = _mm256_setzero_pd();
+        hi[v] = _mm256_setzero_pd();
+    }
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (int k = 0; k < bins; ++k) {
+        const __m256 a = _mm256_set1_ps(row[k]);
+        const float* b = block + static_cast<long>(k) * kBlockColumns;
+        for (int v = 0; v < kVectors; ++v) {
+            const __m256 d = _mm256_and_ps(_mm256_sub_ps(a, _mm256_loadu_ps(b + 8 * v)), magnitude);
+            lo[v] = _mm256_add_pd(lo[v], _mm256_cvtps_pd(_mm256_castps256_ps128(d)));
+            hi[v] = _mm256_add_pd(hi[v], _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1)));
+        }
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        _mm256_storeu_pd(out + 8 * v, lo[v]);
+        _mm256_storeu_pd(out + 8 * v + 4, hi[v]);
+    }
+}
+
+} // namespace
+
+BlockKernel blockKernelAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? kernelAvx2 : nullptr;
+}
+
+} // namespace fastscore
+
+#else
+
+namespace fastscore {
+BlockKernel blockKernelAvx2() {
+    return nullptr;
+}
+} // namespace fastscore
+
+#endif

@@ -1,0 +1,106 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/fast/BlockArena.h"
+#include "analysis/fast/FrameKernel.h"
+#include "analysis/fast/FrameLayout.h"
+
+namespace fastscore {
+
+// What the matcher is known to read, so that the matrix can compute ahead in parallel
+// and keep only what will be read again. A wrong plan costs time, never a value.
+struct ReadPlan {
+    // Rows in the order every pass of the matcher visits them (loudest first).
+    std::vector<int32_t> rowOrder;
+    // Rows below cutRows or above rows - cutRows, and columns below cutColumns or
+    // above columns - cutColumns, are never read by the alignment pass.
+    int32_t cutRows = 0;
+    int32_t cutColumns = 0;
+    // The largest offset of a round's window centre from its row.
+    int32_t maxShift = 0;
+    // Window half-width of each round (pass 1 to 9 after the alignment pass).
+    std::array<int32_t, 9> roundSpreads{};
+};
+
+// The distance matrix of an original against a mimic, computed in blocks of
+// kBlockColumns columns of one row when first read; only computed blocks are stored.
+//
+// The first pass over the rows (the alignment) reads each row forward from its
+// diagonal once: it is computed in parallel a batch of rows ahead, and what lies
+// beyond every later window is held only while its row is read. Later passes (the
+// rounds) compute the window around the first entry they miss. Not safe for
+// concurrent readers: one comparison reads it; the parallelism is inside.
+class LazyDistanceMatrix {
+  public:
+    LazyDistanceMatrix(const FloatRows& original, const ColumnBlocks& mimic, ReadPlan plan);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+    double operator()(int i, int j) const {
+        if (i != currentRow_) enterRow(i);
+        if (const double* b = table_[static_cast<std::size_t>(i) * blocksPerRow_ + (j >> kShift)])
+            return b[j & (kBlockColumns - 1)];
+        if (static_cast<unsigned>(j - heldLo_) < heldCount_) return held_[j - heldLo_];
+        return miss(i, j);
+    }
+
+    struct Stats {
+        std::size_t storedBlocks = 0;
+        std::size_t heldBlocks = 0; // computed, read, not kept
+        std::size_t storedBytes = 0;
+    };
+    Stats stats() const;
+
+    static constexpr int kBatchRows = 64;
+
+  private:
+    static constexpr int kShift = 5;
+    static_assert((1 << kShift) == kBlockColumns);
+
+    struct RowSpan {
+        int32_t row;
+        int32_t storedFirst, storedLast; // block ranges, empty when first > last
+        int32_t heldFirst, heldLast;
+        int32_t slot;
+    };
+
+    void enterRow(int i) const;
+    double miss(int i, int j) const;
+    void computeAlignmentBatch(int orderPos) const;
+    void computeWindow(int i, int j) const;
+    void computeStored(int i, int b) const;
+    int32_t spreadOfPass(int pass) const;
+
+    const FloatRows& original_;
+    const ColumnBlocks& mimic_;
+    ReadPlan plan_;
+    BlockKernel kernel_;
+    int rows_;
+    int cols_;
+    int blocksPerRow_;
+    int32_t keepUpTo_; // the alignment pass keeps columns up to row + keepUpTo_
+
+    mutable BlockArena arena_;
+    mutable std::vector<double*> table_;
+    std::vector<int32_t> orderPos_;
+    mutable std::vector<uint8_t> aligned_; // row already computed by an alignment batch
+
+    // Rows of the current alignment batch whose far part is held, not stored.
+    mutable std::vector<double> heldSlots_;
+    mutable std::vector<RowSpan> batch_;
+    mutable std::vector<int32_t> slotOfRow_;
+    mutable std::size_t heldBlocks_ = 0;
+
+    mutable int currentRow_ = -1;
+    mutable int lastPos_ = -1;
+    mutable int pass_ = 0;
+    mutable const double* held_ = nullptr;
+    mutable int heldLo_ = 0;
+    mutable unsigned heldCount_ = 0;
+};
+
+} // namespace fastscore

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "analysis/fast/FrameKernel.h"
+#include "analysis/fast/LazyDistanceMatrix.h"
+
+using namespace fastscore;
+
+namespace {
+
+struct Fixture {
+    int rows, cols, bins = 256;
+    std::vector<double> a, b;
+    FloatRows ra, rb;
+    ColumnBlocks blocks;
+    Fixture(int r, int c, unsigned seed)
+        : rows(r), cols(c), a(frames(r, seed)), b(frames(c, seed + 1)), ra({a.data(), r, 256}),
+          rb({b.data(), c, 256}), blocks({b.data(), c, 256}) {}
+
+    static std::vector<double> frames(int n, unsigned seed) {
+        std::mt19937 rng(seed);
+        std::exponential_distribution<double> e(1.0);
+        std::vector<double> v(static_cast<std::size_t>(n) * 256);
+        for (double& x : v)
+            x = e(rng) / 256.0;
+        return v;
+    }
+    double expected(int i, int j) const { return frameDistance(ra.row(i), rb.row(j), bins); }
+
+    ReadPlan plan(unsigned seed) const {
+        ReadPlan p;
+        p.rowOrder.resize(rows);
+        std::iota(p.rowOrder.begin(), p.rowOrder.end(), 0);
+        std::shuffle(p.rowOrder.begin(), p.rowOrder.end(), std::mt19937(seed));
+        p.cutRows = rows / 20;
+        p.cutColumns = cols / 20;
+        p.maxShift = std::max(0, cols - rows);
+        p.roundSpreads = {rows / 10, rows / 10,     rows / 5,      rows / 10,    rows * 3 / 10,
+                          rows / 5,  rows * 3 / 10, rows * 3 / 10, rows * 3 / 10};
+        return p;
+    }
+};
+
+bool sameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+} // namespace
+
+// The matcher's pattern: one forward pass from the diagonal in loudness order, then
+// rounds reading windows around the shifted diagonal. Values must not depend on it.
+TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
+    struct Case {
+        int rows, cols, shift;
+    };
+    for (Case c : {Case{300, 300, 0}, Case{100, 340, 37}, Case{200, 90, 0}, Case{3, 2, 0}}) {
+        Fixture f(c.rows, c.cols, 5);
+        const ReadPlan plan = f.plan(9);
+        LazyDistanceMatrix m(f.ra, f.blocks, plan);
+        ASSERT_EQ(m.rows(), c.rows);
+        ASSERT_EQ(m.cols(), c.cols);
+        for (int32_t i : plan.rowOrder) {
+            if (i < plan.cutRows || i > c.rows - plan.cutRows) continue;
+            for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
+                ASSERT_TRUE(sameBits(m(i, j), f.expected(i, j))) << i << "," << j;
+        }
+        for (int32_t spread : plan.roundSpreads) {
+            for (int32_t o : plan.rowOrder) {
+                const int center = o + c.shift;
+                for (int k = 0; k < spread; ++k)
+                    for (int x : {center + k, center - k}) {
+                        if (x < 0 || x >= c.cols) continue;
+                        ASSERT_TRUE(sameBits(m(o, x), f.expected(o, x))) << o << "," << x;
+                    }
+            }
+        }
+    }
+}
+
+TEST(LazyDistanceMatrix, AnyReadOrderSeesTheExactDistances) {
+    Fixture f(150, 170, 21);
+    LazyDistanceMatrix m(f.ra, f.blocks, f.plan(3));
+    std::mt19937 rng(4);
+    for (int n = 0; n < 20000; ++n) {
+        const int i = static_cast<int>(rng() % 150), j = static_cast<int>(rng() % 170);
+        ASSERT_TRUE(sameBits(m(i, j), f.expected(i, j))) << i << "," << j;
+    }
+}
+
+TEST(LazyDistanceMatrix, KeepsOnlyBlocksThatLaterPassesMayRead) {
+    Fixture f(600, 600, 8);
+    const ReadPlan plan = f.plan(1);
+    LazyDistanceMatrix m(f.ra, f.blocks, plan);
+    double sink = 0;
+    for (int32_t i : plan.rowOrder) {
+        if (i < plan.cutRows || i > 600 - plan.cutRows) continue;
+        for (int j = std::max(i, plan.cutColumns); j <= 600 - plan.cutColumns; ++j)
+            sink += m(i, j);
+    }
+    const auto s = m.stats();
+    const std::size_t fullBlocks = 600 * ((600 + kBlockColumns - 1) / kBlockColumns);
+    // The band up to the first round's reach is kept; the rest of the triangle is not.
+    EXPECT_GT(s.heldBlocks, s.storedBlocks);
+    EXPECT_LT(s.storedBlocks, fullBlocks / 4);
+    EXPECT_GT(sink, 0.0);
+}
