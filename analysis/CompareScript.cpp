@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/AnalysisLog.h"
+#include "analysis/fast/FastDistances.h"
 
 namespace matching {
 void reportTooFewSlots(std::size_t slots, int64_t frames) {
@@ -18,6 +19,18 @@ void reportNoLoudness(int64_t frames) {
 float CompareScript::compareSounds(const Spectrogram& originalSpectrum,
                                    const Spectrogram& playerSpectrum,
                                    std::span<MatchedData> matchedScore) {
+    // Frames of unequal length take the pair-by-pair path, which logs the mismatch.
+    if (originalSpectrum.bins() != playerSpectrum.bins() && !playerSpectrum.empty())
+        return compareSoundsDense(originalSpectrum, playerSpectrum, matchedScore);
+    const fastscore::FastDistances matrix(originalSpectrum, playerSpectrum, amplitudes(),
+                                          Globals::difficulty);
+    return static_cast<float>(
+        calculateScoreFromDistanceMatrixV2(matrix, nullptr, nullptr, matchedScore));
+}
+
+float CompareScript::compareSoundsDense(const Spectrogram& originalSpectrum,
+                                        const Spectrogram& playerSpectrum,
+                                        std::span<MatchedData> matchedScore) {
     const DistanceMatrix matrix = compareDistanceMatrix(originalSpectrum, playerSpectrum);
     return static_cast<float>(
         calculateScoreFromDistanceMatrixV2(matrix, nullptr, nullptr, matchedScore));

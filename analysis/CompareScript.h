@@ -31,8 +31,13 @@ class CompareScript {
     int32_t shift = 0;
 
     // matchedScore needs one slot per original frame; slot i receives frame i's outcome.
+    // Computes only the distances the matching reads, with the fast kernel.
     float compareSounds(const Spectrogram& originalSpectrum, const Spectrogram& playerSpectrum,
                         std::span<MatchedData> matchedScore);
+
+    // The same result from the whole dense matrix, computed pair by pair.
+    float compareSoundsDense(const Spectrogram& originalSpectrum, const Spectrogram& playerSpectrum,
+                             std::span<MatchedData> matchedScore);
 
     // Element [i, j] is differenceSum(original frame i, mimic frame j).
     static DistanceMatrix compareDistanceMatrix(const Spectrogram& listFreq1,

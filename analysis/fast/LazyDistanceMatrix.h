@@ -37,10 +37,11 @@ class LazyDistanceMatrix {
   public:
     LazyDistanceMatrix(const FloatRows& original, const ColumnBlocks& mimic, ReadPlan plan);
 
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
+    std::size_t rows() const { return static_cast<std::size_t>(rows_); }
+    std::size_t cols() const { return static_cast<std::size_t>(cols_); }
 
-    double operator()(int i, int j) const {
+    double operator()(std::size_t row, std::size_t col) const {
+        const int i = static_cast<int>(row), j = static_cast<int>(col);
         if (i != currentRow_) enterRow(i);
         if (const double* b = table_[static_cast<std::size_t>(i) * blocksPerRow_ + (j >> kShift)])
             return b[j & (kBlockColumns - 1)];

@@ -62,8 +62,8 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
         Fixture f(c.rows, c.cols, 5);
         const ReadPlan plan = f.plan(9);
         LazyDistanceMatrix m(f.ra, f.blocks, plan);
-        ASSERT_EQ(m.rows(), c.rows);
-        ASSERT_EQ(m.cols(), c.cols);
+        ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
+        ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
         for (int32_t i : plan.rowOrder) {
             if (i < plan.cutRows || i > c.rows - plan.cutRows) continue;
             for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
