@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/CompareScript.h"
+#include "analysis/FFTAudio.h"
+#include "state/Globals.h"
+#include "tools/ScoreCommand.h"
+#include "tools/SoundFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runScoreCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+void writeWav(const fs::path& path, int channels, const std::vector<float>& interleaved) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
+    sf_close(f);
+}
+
+// A rising whistle: a different pitch every quarter second.
+std::vector<float> whistle(double startHz, size_t count) {
+    std::vector<float> s(count);
+    double phase = 0.0;
+    for (size_t n = 0; n < count; ++n) {
+        phase += 2.0 * std::numbers::pi * (startHz + 200.0 * (n / 11025)) / 44100.0;
+        s[n] = 0.5f * static_cast<float>(std::sin(phase));
+    }
+    return s;
+}
+
+class ScoreCommand : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = fs::temp_directory_path() / ("soundalike-score-test-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        writeWav(dir / "original.wav", 1, whistle(400.0, 44100));
+        writeWav(dir / "imitation.wav", 1, whistle(460.0, 40000));
+        std::vector<float> stereo;
+        for (float v : whistle(400.0, 44100)) {
+            stereo.push_back(v);
+            stereo.push_back(v);
+        }
+        writeWav(dir / "stereo.wav", 2, stereo);
+        writeWav(dir / "empty.wav", 1, {});
+        std::ofstream(dir / "malformed.wav") << "RIFF but not really a sound";
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+    static std::string file(const char* name) { return (dir / name).string(); }
+
+    static inline fs::path dir;
+};
+
+} // namespace
+
+TEST_F(ScoreCommand, BadArgumentsPrintUsageAndExitTwo) {
+    const std::string o = file("original.wav"), i = file("imitation.wav");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {o},
+        {o, i, i},
+        {"--accuracy", "fine", o, i},
+        {"--difficulty=extreme", o, i},
+        {o, i, "--difficulty"},
+        {"--json=yes", o, i},
+        {"--loud", o, i},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = run(args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: soundalike-score"), std::string::npos);
+    }
+}
+
+TEST_F(ScoreCommand, UnreadableFilesAreNamedOnOneLineAndExitOne) {
+    const std::string o = file("original.wav");
+    const std::vector<std::vector<std::string>> cases = {
+        {file("missing.wav"), o},
+        {o, file("malformed.wav")},
+        {o, dir.string()},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = run(args);
+        const std::string& bad = args[0] == o ? args[1] : args[0];
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(bad), std::string::npos);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+}
+
+TEST_F(ScoreCommand, HelpAndVersion) {
+    Outcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--no-trim"), std::string::npos);
+    r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("soundalike-score ") + SOUNDALIKE_VERSION + "\n");
+}
+
+TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
+    const std::string o = file("original.wav"), i = file("imitation.wav");
+    EXPECT_EQ(run({o, o}).out, "99.999\n");
+    EXPECT_EQ(run({"--no-trim", file("stereo.wav"), o}).out, "99.999\n");
+    EXPECT_EQ(run({file("empty.wav"), o}).out, "0.000\n"); // nothing to imitate
+
+    // The same computation done by hand: original with its loudness list, then the mimic.
+    SoundData a, b;
+    std::string error;
+    ASSERT_TRUE(readSoundFile(o, a, error) && readSoundFile(i, b, error));
+    Globals::accuracy = Globals::Accuracy::Detailed;
+    Globals::difficulty = Globals::Difficulty::Hard;
+    auto amps = std::make_shared<std::vector<Amplitudes>>();
+    const Spectrogram sa =
+        FFTAudio().GetFullSpectrumThreadedTask(a.samples, 1, a.frames, 1.0f, true, *amps);
+    sortLoudestFirst(*amps);
+    const Spectrogram sb =
+        FFTAudio().GetFullSpectrumThreadedTask(b.samples, 1, b.frames, 1.0f, false);
+    std::vector<MatchedData> records(sa.frames());
+    const float expected = CompareScript(amps).compareSounds(sa, sb, records);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f\n", static_cast<double>(expected));
+    Globals::accuracy = Globals::Accuracy::Standard;
+    Globals::difficulty = Globals::Difficulty::Easy;
+
+    const Outcome r = run({"--accuracy", "detailed", "--difficulty=hard", o, i});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text);
+    EXPECT_GT(expected, 0.0f);
+    EXPECT_LT(expected, 99.0f);
+}
+
+TEST_F(ScoreCommand, JsonCarriesFramesShiftAndRecords) {
+    const Outcome r =
+        run({"--json", "--accuracy", "basic", file("original.wav"), file("imitation.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["original_frames"], (44100 - 1024) / 512);
+    EXPECT_EQ(doc["imitation_frames"], (40000 - 1024) / 512);
+    EXPECT_TRUE(doc["shift"].is_number_integer());
+    EXPECT_TRUE(doc["score"].is_number());
+    ASSERT_EQ(doc["matched_data"].size(), doc["original_frames"].get<size_t>());
+    const auto& record = doc["matched_data"][40];
+    for (const char* key : {"origIndex", "mimicIndex", "scoreVal", "scoreRound", "scorePenalty",
+                            "normAmp", "matched"})
+        EXPECT_TRUE(record.contains(key)) << key;
+    EXPECT_EQ(doc["matched_data"][0]["matched"], false); // cut at the start
+}

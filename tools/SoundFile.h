@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A sound file read into memory: interleaved float samples, as an audio clip holds them.
+struct SoundData {
+    std::vector<float> samples; // frames x channels values, channels interleaved
+    int32_t channels = 0;
+    int32_t frames = 0; // samples per channel
+    int32_t sampleRate = 0;
+
+    float lengthSeconds() const {
+        return sampleRate > 0 ? static_cast<float>(frames) / static_cast<float>(sampleRate) : 0.0f;
+    }
+};
+
+// Reads any format libsndfile knows. On failure returns false and sets error to a reason.
+bool readSoundFile(const std::string& path, SoundData& sound, std::string& error);
