@@ -1,0 +1,3 @@
+#pragma once
+// Usage events live beside the crash reports.
+#include "engine/CrashReport.h"

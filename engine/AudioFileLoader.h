@@ -1,0 +1,43 @@
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+
+namespace engine {
+
+// Reads audio files (WAV: 8/16/24/32-bit PCM, float, mono or multi-channel; whatever
+// libsndfile decodes) into clips named after the file's stem. Never throws on a bad file.
+class AudioFileLoader {
+  public:
+    // A request running on the task pool. Poll done() once per frame; clip() is nullptr
+    // on failure (error() says why).
+    class Request {
+      public:
+        bool done() const { return done_.load(std::memory_order_acquire); }
+        std::shared_ptr<AudioClip> clip() const { return done() ? clip_ : nullptr; }
+        std::string error() const { return done() ? error_ : std::string(); }
+        const std::filesystem::path& path() const { return path_; }
+
+      private:
+        friend class AudioFileLoader;
+        std::filesystem::path path_;
+        std::shared_ptr<AudioClip> clip_;
+        std::string error_;
+        std::atomic<bool> done_{false};
+    };
+
+    static std::shared_ptr<Request> loadWavAsync(const std::filesystem::path& path);
+    // On the calling thread; nullptr on failure with the reason in *error.
+    static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& path,
+                                              std::string* error = nullptr);
+};
+
+// Free-function spelling.
+inline std::shared_ptr<AudioFileLoader::Request> loadWavAsync(const std::filesystem::path& p) {
+    return AudioFileLoader::loadWavAsync(p);
+}
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace engine {
+
+// Mixes what the scene's audio players are playing, for the window's output device.
+// Call render() on the main thread (once per frame, with the frames the device will need) and
+// hand the result to the device thread, e.g. through a ring buffer.
+class Mixer {
+  public:
+    // Writes frames * channels interleaved values at `rate` Hz into out (cleared first):
+    // every sounding voice of every enabled AudioSource in the shown scene, times its volume
+    // and masterVolume, clamped to [-1, 1]. Voices resume where the previous render left off,
+    // and re-align with the game clock when they drift by more than 0.1 s.
+    static void render(float* out, int frames, int channels, int rate);
+
+    static void setMasterVolume(float v);
+    static float masterVolume();
+    // The output device's sample rate (44100 until the window says otherwise).
+    static void setOutputSampleRate(int hz);
+    static int outputSampleRate();
+};
+
+} // namespace engine

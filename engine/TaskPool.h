@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+// A handle to a background task. Nothing needs to wait on it.
+class TaskHandle {
+  public:
+    struct State {
+        std::atomic<bool> done{false};
+        std::atomic<bool> failed{false};
+    };
+    TaskHandle() = default;
+    explicit TaskHandle(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    bool valid() const { return state_ != nullptr; }
+    bool done() const { return state_ && state_->done.load(std::memory_order_acquire); }
+    bool failed() const { return state_ && state_->failed.load(std::memory_order_acquire); }
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+// Worker threads on oneTBB. A task's exception never escapes: it is caught and logged as an
+// exception ("Task failed"), and the handle reads failed() and done().
+class TaskPool {
+  public:
+    static TaskHandle run(std::function<void()> task);
+    // Blocks until every started task has ended (tests, shutdown). Not for the game loop.
+    static void waitAll();
+    static int running();
+};
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/ui/Controls.h"
+
+#include <algorithm>
+
+#include "engine/Guarded.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+void HorizontalSelector::awake() {
+    updateUI();
+}
+
+std::string HorizontalSelector::currentTitle() const {
+    if (index < 0 || index >= int(items.size())) return {};
+    return items[std::size_t(index)].title;
+}
+
+void HorizontalSelector::updateUI() {
+    if (items.empty())
+        index = 0;
+    else
+        index = std::clamp(index, 0, int(items.size()) - 1);
+    Text* t = label.get();
+    if (!t) t = gameObject().getComponentInChildren<Text>(true);
+    if (t) t->text = currentTitle();
+}
+
+void HorizontalSelector::select(int i) {
+    int before = index;
+    index = i;
+    updateUI();
+    if (index != before && onValueChanged) onValueChanged(index);
+}
+
+void HorizontalSelector::step(int d) {
+    int n = int(items.size());
+    if (n == 0) return;
+    int i = index + d;
+    if (loop)
+        i = ((i % n) + n) % n;
+    else
+        i = std::clamp(i, 0, n - 1);
+    select(i);
+}
+
+namespace ui {
+
+namespace {
+template <class C> bool usable(const C& c) {
+    return c.isActiveAndEnabled() && c.interactable;
+}
+} // namespace
+
+bool press(Button& b) {
+    if (!usable(b)) return false;
+    if (b.onClick) guarded(b.operation.empty() ? "Button" : b.operation.c_str(), b.onClick);
+    return true;
+}
+
+bool setToggle(Toggle& t, bool on) {
+    if (!usable(t)) return false;
+    if (t.isOn == on) return true;
+    t.isOn = on;
+    if (t.onValueChanged)
+        guarded(t.operation.empty() ? "Toggle" : t.operation.c_str(),
+                [&] { t.onValueChanged(on); });
+    return true;
+}
+
+std::string limitText(const std::string& s, int limit) {
+    if (limit <= 0) return s;
+    int points = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (points == limit) return s.substr(0, i);
+            ++points;
+        }
+    }
+    return s;
+}
+
+bool enterText(InputField& f, const std::string& text) {
+    if (!usable(f)) return false;
+    f.text = limitText(text, f.characterLimit);
+    const char* what = f.fieldName.empty() ? "InputField" : f.fieldName.c_str();
+    if (f.onValueChanged) guarded(what, [&] { f.onValueChanged(f.text); });
+    if (f.onEndEdit) guarded(what, [&] { f.onEndEdit(f.text); });
+    return true;
+}
+
+namespace {
+template <class F> bool onSelector(HorizontalSelector& s, F&& f) {
+    if (!s.isActiveAndEnabled()) return false;
+    guarded(s.fieldName.empty() ? "HorizontalSelector" : s.fieldName.c_str(), f);
+    return true;
+}
+} // namespace
+
+bool selectNext(HorizontalSelector& s) {
+    return onSelector(s, [&] { s.next(); });
+}
+bool selectPrevious(HorizontalSelector& s) {
+    return onSelector(s, [&] { s.previous(); });
+}
+bool selectIndex(HorizontalSelector& s, int index) {
+    return onSelector(s, [&] { s.select(index); });
+}
+
+} // namespace ui
+} // namespace engine

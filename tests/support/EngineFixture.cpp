@@ -1,0 +1,63 @@
+#include "support/EngineFixture.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/CrashReport.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "engine/TaskPool.h"
+
+TempDir::TempDir() {
+    auto base = std::filesystem::temp_directory_path() / "soundalike-test-XXXXXX";
+    std::string templ = base.string();
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+LogCapture::LogCapture() {
+    id_ = engine::Log::subscribe(
+        [this](engine::LogLevel l, const std::string& m, const std::string& d) {
+            entries_.push_back({l, m, d});
+        },
+        engine::Log::Threads::All);
+}
+
+LogCapture::~LogCapture() {
+    engine::Log::unsubscribe(id_);
+}
+
+int LogCapture::count(engine::LogLevel level, const std::string& text) const {
+    int n = 0;
+    for (auto& e : entries_)
+        if (e.level == level && e.message.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+EngineFixture::EngineFixture() {
+    engine::Paths::setDataDir(dataDir.path());
+    engine::Log::setConsoleLevel(engine::LogLevel::Warning);
+    engine::Random::seed(12345);
+    engine::CrashReport::clearMetadata();
+    engine::Analytics::clearEvents();
+    mic = std::make_shared<engine::ScriptedMicrophone>();
+    engine::Microphone::setSource(mic);
+    engine = std::make_unique<engine::Engine>();
+}
+
+void EngineFixture::TearDown() {
+    engine.reset();
+    engine::TaskPool::waitAll();
+}
+
+EngineFixture::~EngineFixture() {
+    engine.reset();
+    engine::TaskPool::waitAll();
+    engine::Microphone::setSource(nullptr);
+    engine::Paths::setDataDir({});
+}
