@@ -1,6 +1,7 @@
 #include "analysis/AnalysisLog.h"
 
-#include <iostream>
+#include "engine/Log.h"
+
 #include <mutex>
 
 namespace analysis {
@@ -22,6 +23,6 @@ void debugLog(const std::string& message) {
     if (sink())
         sink()(message);
     else
-        std::cerr << message << '\n';
+        engine::Log::debug(message);
 }
 } // namespace analysis

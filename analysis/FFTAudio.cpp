@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/AnalysisLog.h"
+#include "engine/Audio.h"
 #include "state/Globals.h"
 
 namespace {
@@ -111,8 +112,21 @@ Spectrogram FFTAudio::GetFullSpectrumThreadedTask(std::span<const float> multiCh
                    original ? &ampList : nullptr);
 }
 
+Spectrogram FFTAudio::GetFullSpectrumThreaded(const std::shared_ptr<engine::AudioClip>& audioClip) {
+    if (!audioClip) {
+        analysis::debugLog("FFTAudio: no clip to analyse");
+        return {};
+    }
+    const int32_t frames = audioClip->samples();
+    const int32_t channels = audioClip->channels();
+    std::vector<float> samples(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    if (!samples.empty() && !audioClip->getData(samples, 0)) samples.clear();
+    return extract(samples, channels, frames, nullptr, true);
+}
+
 Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannels,
-                              int32_t numTotalSamples, std::vector<Amplitudes>* ampList) {
+                              int32_t numTotalSamples, std::vector<Amplitudes>* ampList,
+                              bool logFrameCount) {
     Spectrogram result;
     size_t done = 0;
     try {
@@ -128,6 +142,9 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         RealTransform fft(n);
 
         const int64_t frames = (static_cast<int64_t>(mono.size()) - n) / hop;
+        if (logFrameCount)
+            analysis::debugLog("Processing " + std::to_string(frames) +
+                               " time domain samples for FFT");
         if (frames < 1) return result;
         const size_t bins = static_cast<size_t>(n / 4);
         result = Spectrogram(static_cast<size_t>(frames), bins);

@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "analysis/Amplitudes.h"
 #include "analysis/Spectrogram.h"
+
+namespace engine {
+class AudioClip;
+}
 
 // Turns a sound into a spectrogram of normalised magnitude frames. Make a fresh instance
 // per analysis; different instances may run at once on different threads.
@@ -26,6 +31,10 @@ class FFTAudio {
                                             float clipLength, bool original,
                                             std::vector<Amplitudes>& ampList);
 
+    // The spectrogram of a loaded clip, read on the calling thread; no loudness records.
+    // Logs the number of frames it is about to compute. An absent clip yields no frames.
+    Spectrogram GetFullSpectrumThreaded(const std::shared_ptr<engine::AudioClip>& audioClip);
+
     // Each value divided by the sum of all values, or all zeros when the sum is 0; sets amp
     // to the sum.
     std::vector<double> normalize(std::span<const double> input);
@@ -35,5 +44,6 @@ class FFTAudio {
 
   private:
     Spectrogram extract(std::span<const float> samples, int32_t numChannels,
-                        int32_t numTotalSamples, std::vector<Amplitudes>* ampList);
+                        int32_t numTotalSamples, std::vector<Amplitudes>* ampList,
+                        bool logFrameCount = false);
 };

@@ -11,6 +11,7 @@
 #include "AnalysisFixtures.h"
 #include "analysis/AnalysisLog.h"
 #include "analysis/FFTAudio.h"
+#include "engine/Audio.h"
 
 using fixtures::SharedStateGuard;
 using fixtures::tone;
@@ -205,4 +206,30 @@ TEST(FFTAudio, NormalizeDividesBySumAndKeepsZerosForSilence) {
     EXPECT_EQ(fft.amp, 8.0);
     EXPECT_EQ(fft.normalize(std::vector<double>{0.0, 0.0}), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(fft.amp, 0.0);
+}
+
+TEST(FFTAudio, ClipVariantAnalysesTheClipAndLogsItsFrameCount) {
+    SharedStateGuard guard;
+    Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
+    std::vector<float> interleaved;
+    for (float v : tone(0.04, 3000)) {
+        interleaved.push_back(v);
+        interleaved.push_back(-v);
+    }
+    auto clip = engine::AudioClip::create("stereo", 3000, 2, 44100);
+    clip->setData(interleaved, 0);
+    std::vector<std::string> log;
+    analysis::setDebugSink([&](const std::string& m) { log.push_back(m); });
+    FFTAudio fft;
+    const Spectrogram fromClip = fft.GetFullSpectrumThreaded(clip);
+    const Spectrogram short_ =
+        fft.GetFullSpectrumThreaded(engine::AudioClip::create("s", 10, 1, 44100));
+    analysis::setDebugSink({});
+    const Spectrogram direct = fft.GetFullSpectrumThreadedTask(interleaved, 2, 3000, 0.0f, false);
+    EXPECT_EQ(fromClip.frames(), 7u);
+    EXPECT_TRUE(std::ranges::equal(fromClip.values(), direct.values()));
+    EXPECT_TRUE(short_.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"Processing 7 time domain samples for FFT",
+                                             "Processing -3 time domain samples for FFT"}));
+    EXPECT_TRUE(Globals::originalAmpList->empty());
 }
