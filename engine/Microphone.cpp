@@ -1,6 +1,7 @@
 #include "engine/Microphone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 
@@ -44,24 +45,11 @@ RingBufferCaptureSource::RingBufferCaptureSource(Hooks hooks, std::size_t capaci
     : hooks_(std::move(hooks)), ring_(std::max<std::size_t>(capacity, 16)) {}
 
 std::size_t RingBufferCaptureSource::push(const float* samples, std::size_t n) {
-    std::size_t head = head_.load(std::memory_order_relaxed);
-    std::size_t tail = tail_.load(std::memory_order_acquire);
-    std::size_t room = ring_.size() - (head - tail);
-    n = std::min(n, room);
-    for (std::size_t i = 0; i < n; ++i)
-        ring_[(head + i) % ring_.size()] = samples[i];
-    head_.store(head + n, std::memory_order_release);
-    return n;
+    return ring_.push(samples, n);
 }
 
 std::size_t RingBufferCaptureSource::read(float* out, std::size_t maxFrames) {
-    std::size_t tail = tail_.load(std::memory_order_relaxed);
-    std::size_t head = head_.load(std::memory_order_acquire);
-    std::size_t n = std::min(maxFrames, head - tail);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = ring_[(tail + i) % ring_.size()];
-    tail_.store(tail + n, std::memory_order_release);
-    return n;
+    return ring_.pop(out, maxFrames);
 }
 
 std::vector<std::string> RingBufferCaptureSource::devices() const {
@@ -69,8 +57,7 @@ std::vector<std::string> RingBufferCaptureSource::devices() const {
 }
 
 bool RingBufferCaptureSource::open(const std::string& device, int frequency) {
-    // Drop what an earlier capture left behind.
-    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
+    ring_.discard(); // what an earlier capture left behind
     return hooks_.open ? hooks_.open(device, frequency) : false;
 }
 
@@ -90,6 +77,8 @@ struct Capture {
     int position = 0;
     double owed = 0; // fractional samples due
     std::vector<float> scratch;
+    std::string preferred;
+    float level = 0;
 };
 Capture& cap() {
     static Capture c;
@@ -125,12 +114,17 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& deviceName, bool
         Log::error("Microphone: bad capture length or frequency");
         return nullptr;
     }
-    if (!c.source->open(deviceName, frequency)) {
-        Log::warning("Microphone: the device could not be opened " + deviceName);
+    std::string device = deviceName.empty() ? c.preferred : deviceName;
+    auto known = c.source->devices();
+    if (!deviceName.empty() || std::find(known.begin(), known.end(), device) == known.end())
+        device = deviceName; // a preferred device that went away falls back to the default
+    if (!c.source->open(device, frequency)) {
+        Log::warning("Microphone: the device could not be opened " + device);
         return nullptr;
     }
     c.clip = AudioClip::create("Microphone", lengthSec * frequency, 1, frequency);
-    c.device = deviceName.empty() ? c.source->devices().front() : deviceName;
+    c.device = device.empty() ? known.front() : device;
+    c.level = 0;
     c.loop = loop;
     c.recording = true;
     c.position = 0;
@@ -142,8 +136,19 @@ void Microphone::End(const std::string& deviceName) {
     auto& c = cap();
     if (!c.recording || !matches(deviceName)) return;
     c.recording = false;
+    c.level = 0;
     if (c.source) c.source->close();
     c.clip.reset();
+}
+
+void Microphone::setPreferredDevice(const std::string& name) {
+    cap().preferred = name;
+}
+std::string Microphone::preferredDevice() {
+    return cap().preferred;
+}
+float Microphone::currentLevel() {
+    return cap().recording ? cap().level : 0.f;
 }
 
 bool Microphone::IsRecording(const std::string& deviceName) {
@@ -158,9 +163,11 @@ void Microphone::pump(double dt) {
     auto& c = cap();
     if (!c.recording || !c.source || !c.clip) return;
     c.owed += dt * c.clip->frequency();
-    auto due = std::size_t(c.owed);
-    c.owed -= double(due);
+    auto due = std::size_t(c.owed + 1e-6); // frames of 1/60 s do not sum exactly
+    c.owed = std::max(0.0, c.owed - double(due));
     const int total = c.clip->samples();
+    double sumSquares = 0;
+    std::size_t counted = 0;
     while (due > 0 && c.recording) {
         std::size_t room = std::size_t(total - c.position);
         std::size_t want = std::min(due, room);
@@ -168,6 +175,9 @@ void Microphone::pump(double dt) {
         std::size_t got = c.source->read(c.scratch.data(), want);
         if (got == 0) break;
         c.clip->setData(c.scratch.data(), got, c.position);
+        for (std::size_t i = 0; i < got; ++i)
+            sumSquares += double(c.scratch[i]) * c.scratch[i];
+        counted += got;
         c.position += int(got);
         due -= std::min(due, got);
         if (c.position >= total) {
@@ -182,6 +192,7 @@ void Microphone::pump(double dt) {
         }
         if (got < want) break;
     }
+    if (counted > 0) c.level = float(std::sqrt(sumSquares / double(counted)));
 }
 
 } // namespace engine

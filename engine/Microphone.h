@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/RingBuffer.h"
 
 namespace engine {
 
@@ -69,8 +70,7 @@ class RingBufferCaptureSource : public CaptureSource {
 
   private:
     Hooks hooks_;
-    std::vector<float> ring_;
-    std::atomic<std::size_t> head_{0}, tail_{0}; // head: written, tail: read (monotonic)
+    SpscRingBuffer<float> ring_;
 };
 
 // Microphone capture into a clip, as the game asks for it. Main thread.
@@ -86,6 +86,12 @@ class Microphone {
     static bool IsRecording(const std::string& deviceName);
     static int GetPosition(const std::string& deviceName); // frames written so far (wrapped)
     static std::vector<std::string> devices();
+    // The device a capture asked for "" uses (empty: the source's first device).
+    static void setPreferredDevice(const std::string& name);
+    static std::string preferredDevice();
+    // Root mean square of the samples captured in the last frame (0 when not capturing),
+    // for a live input-level meter.
+    static float currentLevel();
 
     // The capture source (nullptr: no microphone). Tests install a ScriptedMicrophone.
     static void setSource(std::shared_ptr<CaptureSource> s);

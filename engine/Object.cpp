@@ -211,6 +211,7 @@ std::shared_ptr<GameObject> GameObject::cloneTree(CloneMap& map,
     o->position = position;
     o->scale = scale;
     o->size = size;
+    o->opacity = opacity;
     o->activeSelf_ = activeSelf_;
     map.add(this, o.get());
     for (auto& c : components_) {

@@ -33,6 +33,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, public Lifet
     Vec3 position;       // local, relative to the parent
     Vec3 scale{1, 1, 1}; // local
     Vec2 size{100, 30};  // layout size of a UI element, in parent units
+    float opacity = 1;   // multiplies the colours of this subtree when drawn
 
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 p);

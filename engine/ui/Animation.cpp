@@ -49,6 +49,13 @@ Vec3 sample(const std::vector<AnimationClip::Key>& keys, float t) {
     }
     return keys.back().value;
 }
+
+float sample(const std::vector<AnimationClip::FloatKey>& keys, float t) {
+    std::vector<AnimationClip::Key> asVec;
+    for (auto& k : keys)
+        asVec.push_back({k.time, {k.value, 0, 0}});
+    return sample(asVec, t).x;
+}
 } // namespace
 
 void Animation::update() {
@@ -66,6 +73,7 @@ void Animation::update() {
         gameObject().position = {basePosition_.x + off.x, basePosition_.y + off.y,
                                  basePosition_.z + off.z};
     }
+    if (!c->opacityKeys.empty()) gameObject().opacity = sample(c->opacityKeys, t);
     if (elapsed_ >= c->length) current_.clear();
 }
 

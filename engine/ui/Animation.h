@@ -7,16 +7,21 @@
 
 namespace engine {
 
-// A named motion: scale and position offset keyframes over `length` seconds.
+// A named motion: scale, position offset and opacity keyframes over `length` seconds.
 struct AnimationClip {
     struct Key {
         float time = 0;
         Vec3 value;
     };
+    struct FloatKey {
+        float time = 0;
+        float value = 1;
+    };
     std::string name;
     float length = 0.3f;
-    std::vector<Key> scaleKeys;    // object scale at each key (empty: untouched)
-    std::vector<Key> positionKeys; // offset added to the position it had when play() began
+    std::vector<Key> scaleKeys;        // object scale at each key (empty: untouched)
+    std::vector<Key> positionKeys;     // offset added to the position it had when play() began
+    std::vector<FloatKey> opacityKeys; // object opacity (empty: untouched)
 };
 
 // Animation player of an element: plays a clip by name on the game clock.

@@ -11,6 +11,15 @@ std::string pathOf(const GameObject& o) {
     return p;
 }
 
+namespace {
+std::vector<std::string> textsUnder(const GameObject& o) {
+    std::vector<std::string> out;
+    for (auto* t : o.getComponentsInChildren<Text>(false))
+        if (t->enabled()) out.push_back(t->text);
+    return out;
+}
+} // namespace
+
 std::vector<ControlInfo> findControls(const Scene& scene) {
     std::vector<ControlInfo> out;
     for (auto& root : scene.roots())
@@ -19,16 +28,19 @@ std::vector<ControlInfo> findControls(const Scene& scene) {
                 Component* comp = c.get();
                 if (!comp->isActiveAndEnabled()) continue;
                 if (auto* b = dynamic_cast<Button*>(comp); b && b->interactable)
-                    out.push_back({ControlInfo::Kind::Button, b->operation, pathOf(o), comp});
+                    out.push_back({ControlInfo::Kind::Button, b->operation, pathOf(o), comp, {}});
                 else if (auto* t = dynamic_cast<Toggle*>(comp); t && t->interactable)
-                    out.push_back({ControlInfo::Kind::Toggle, t->operation, pathOf(o), comp});
+                    out.push_back({ControlInfo::Kind::Toggle, t->operation, pathOf(o), comp, {}});
                 else if (auto* f = dynamic_cast<InputField*>(comp); f && f->interactable)
-                    out.push_back({ControlInfo::Kind::InputField, f->fieldName, pathOf(o), comp});
+                    out.push_back(
+                        {ControlInfo::Kind::InputField, f->fieldName, pathOf(o), comp, {}});
                 else if (auto* s = dynamic_cast<HorizontalSelector*>(comp))
-                    out.push_back({ControlInfo::Kind::Selector, s->fieldName, pathOf(o), comp});
+                    out.push_back({ControlInfo::Kind::Selector, s->fieldName, pathOf(o), comp, {}});
             }
             return true;
         });
+    for (auto& c : out)
+        c.texts = textsUnder(c.control->gameObject());
     return out;
 }
 

@@ -15,6 +15,7 @@ struct ControlInfo {
     std::string name; // operation (buttons, toggles) or fieldName (inputs, selectors)
     std::string path; // "Root/Panel/Button" of its object
     Component* control;
+    std::vector<std::string> texts; // shown Text labels on its object and below, in order
 };
 
 // Every shown, enabled and interactable control of the scene, in scene order.

@@ -47,6 +47,7 @@ EngineFixture::EngineFixture() {
     engine::Analytics::clearEvents();
     mic = std::make_shared<engine::ScriptedMicrophone>();
     engine::Microphone::setSource(mic);
+    engine::Microphone::setPreferredDevice("");
     engine = std::make_unique<engine::Engine>();
 }
 

@@ -1,0 +1,204 @@
+#include <cstdlib>
+#include <fstream>
+#include <sndfile.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AudioFileLoader.h"
+#include "engine/CrashReport.h"
+#include "engine/Guarded.h"
+#include "engine/Paths.h"
+#include "engine/Random.h"
+#include "engine/TaskPool.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+void writeWav(const fs::path& p, int format, int channels, int rate, const std::vector<float>& v) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, v.data(), sf_count_t(v.size()) / channels);
+    sf_close(f);
+}
+
+std::shared_ptr<AudioClip> await(Engine& e, const std::shared_ptr<AudioFileLoader::Request>& r) {
+    for (int i = 0; i < 600 && !r->done(); ++i) {
+        TaskPool::waitAll();
+        e.frame(1.f / 60);
+    }
+    return r->clip();
+}
+} // namespace
+
+using Services = EngineFixture;
+
+TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
+    struct Case {
+        const char* name;
+        int format, channels, rate;
+    };
+    const Case cases[] = {
+        {"pcm16mono", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100},
+        {"pcm24stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000},
+        {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 22050},
+        {"u8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> v(std::size_t(100 * c.channels), 0.5f);
+        auto path = dataDir.path() / (std::string(c.name) + ".wav");
+        writeWav(path, c.format, c.channels, c.rate, v);
+        auto clip = await(*engine, loadWavAsync(path));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->name, c.name);
+        EXPECT_EQ(clip->samples(), 100);
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->frequency(), c.rate);
+        EXPECT_TRUE(clip->isReady());
+        EXPECT_NEAR(clip->data()[10], 0.5f, 0.01f);
+    }
+}
+
+TEST_F(Services, LoaderGivesNoClipForMissingOrMalformedFiles) {
+    auto garbage = dataDir.path() / "garbage.wav";
+    std::ofstream(garbage) << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
+    auto empty = dataDir.path() / "empty.wav";
+    std::ofstream{empty};
+    for (auto& p : {garbage, empty, dataDir.path() / "missing.wav"}) {
+        SCOPED_TRACE(p.string());
+        auto r = loadWavAsync(p);
+        EXPECT_EQ(await(*engine, r), nullptr);
+        EXPECT_TRUE(r->done());
+        EXPECT_FALSE(r->error().empty());
+    }
+}
+
+TEST_F(Services, TaskErrorsAreCaughtAndLogged) {
+    auto bad = TaskPool::run([] { throw std::runtime_error("worker failed"); });
+    auto good = TaskPool::run([] {});
+    TaskPool::waitAll();
+    EXPECT_TRUE(bad.done());
+    EXPECT_TRUE(bad.failed());
+    EXPECT_TRUE(good.done());
+    EXPECT_FALSE(good.failed());
+    advance(1.0 / 60); // worker entries reach all-thread subscribers at the next frame
+    EXPECT_TRUE(log.has(LogLevel::Exception, "worker failed"));
+}
+
+TEST_F(Services, PostedWorkRunsOnTheMainThreadAtTheNextFrame) {
+    bool onMain = false;
+    TaskPool::run([&] { engine->post([&] { onMain = engine->isMainThread(); }); });
+    TaskPool::waitAll();
+    EXPECT_FALSE(onMain);
+    advance(1.0 / 60);
+    EXPECT_TRUE(onMain);
+}
+
+TEST_F(Services, ExceptionWritesACrashReportWithTheMetadata) {
+    int seenBeforeReport = -1;
+    int id = Log::subscribe([&](LogLevel l, const std::string&, const std::string&) {
+        if (l == LogLevel::Exception) {
+            CrashReport::setMetadata("globalMutex", "True"); // a hook adds its snapshot first
+            seenBeforeReport = fs::exists(CrashReport::folder()) ? 1 : 0;
+        }
+    });
+    Log::error("an expected failure");
+    EXPECT_FALSE(fs::exists(CrashReport::folder())) << "errors make no report";
+    guarded("StartGame", [] { throw std::runtime_error("LoadingSavedAudioClipsProblems"); });
+    Log::unsubscribe(id);
+    EXPECT_EQ(seenBeforeReport, 0);
+    std::vector<fs::path> reports;
+    for (auto& e : fs::directory_iterator(CrashReport::folder()))
+        reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::ifstream in(reports[0]);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["message"], "LoadingSavedAudioClipsProblems");
+    EXPECT_EQ(j["detail"], "StartGame");
+    EXPECT_EQ(j["metadata"]["globalMutex"], "True");
+}
+
+TEST_F(Services, UsageEventsAreAppendedWithTheirTime) {
+    Analytics::event("startgame");
+    Analytics::event("Medium");
+    EXPECT_EQ(Analytics::events(), (std::vector<std::string>{"startgame", "Medium"}));
+    std::ifstream in(dataDir.path() / "usage-events.log");
+    std::string time, name;
+    in >> time >> name;
+    EXPECT_EQ(name, "startgame");
+    EXPECT_EQ(time.size(), 20u) << time; // 2026-12-23T02:17:11Z
+    in >> time >> name;
+    EXPECT_EQ(name, "Medium");
+}
+
+TEST_F(Services, SeededRandomRepeats) {
+    Random::seed(7);
+    std::vector<int> a, b;
+    for (int i = 0; i < 20; ++i)
+        a.push_back(Random::range(0, 5));
+    Random::seed(7);
+    for (int i = 0; i < 20; ++i)
+        b.push_back(Random::range(0, 5));
+    EXPECT_EQ(a, b);
+    for (int v : a)
+        EXPECT_TRUE(v >= 0 && v < 5);
+    EXPECT_EQ(Random::range(3, 3), 3);
+    float f = Random::value();
+    EXPECT_TRUE(f >= 0.f && f <= 1.f);
+}
+
+TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
+    struct Case {
+        const char *option, *variable, *xdg, *home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/opt/d", "/env/d", "/xdg", "/home/u", "/opt/d"},
+        {nullptr, "/env/d", "/xdg", "/home/u", "/env/d"},
+        {nullptr, nullptr, "/xdg", "/home/u", "/xdg/soundalike"},
+        {nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike"},
+        {nullptr, nullptr, "relative", "/home/u", "/home/u/.local/share/soundalike"},
+    };
+    auto set = [](const char* name, const char* v) {
+        if (v)
+            ::setenv(name, v, 1);
+        else
+            ::unsetenv(name);
+    };
+    const char* saved[3] = {std::getenv("SOUNDALIKE_DATA_DIR"), std::getenv("XDG_DATA_HOME"),
+                            std::getenv("HOME")};
+    std::string keep[3];
+    for (int i = 0; i < 3; ++i)
+        keep[i] = saved[i] ? saved[i] : "";
+    for (const auto& c : cases) {
+        set("SOUNDALIKE_DATA_DIR", c.variable);
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        std::string arg0 = "soundalike", opt = "--data-dir", val = c.option ? c.option : "",
+                    other = "--fullscreen";
+        std::vector<char*> argv = {arg0.data(), opt.data(), val.data(), other.data()};
+        int argc = c.option ? 4 : 1;
+        Paths::setDataDir({});
+        ASSERT_TRUE(Paths::parseArgs(argc, argv.data()));
+        if (c.option) {
+            EXPECT_EQ(argc, 2) << "the option is taken out";
+            EXPECT_STREQ(argv[1], "--fullscreen");
+        }
+        auto p = c.option ? std::filesystem::path(c.option) : Paths::defaultPersistentDataPath();
+        EXPECT_EQ(p.string(), c.expected);
+    }
+    set("SOUNDALIKE_DATA_DIR", saved[0] ? keep[0].c_str() : nullptr);
+    set("XDG_DATA_HOME", saved[1] ? keep[1].c_str() : nullptr);
+    set("HOME", saved[2] ? keep[2].c_str() : nullptr);
+    Paths::setDataDir({});
+    int argc = 2;
+    std::string a0 = "x", a1 = "--data-dir";
+    std::vector<char*> argv = {a0.data(), a1.data()};
+    EXPECT_FALSE(Paths::parseArgs(argc, argv.data())) << "the option needs a value";
+}
