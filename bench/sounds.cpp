@@ -2,6 +2,8 @@
 // game starts, so this is time the player waits.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "scene/sounds/CatalogSounds.h"
 #include "scene/sounds/MenuSounds.h"
 #include "scene/sounds/SceneSounds.h"
@@ -36,5 +38,19 @@ void BM_BackgroundMusic(benchmark::State& state) {
         benchmark::DoNotOptimize(sounds::backgroundMusic().data());
 }
 BENCHMARK(BM_BackgroundMusic)->Unit(benchmark::kMillisecond);
+
+// Each catalog sound on its own: the longest of these is the worst pause a sound made on
+// demand can cause.
+const bool kEachSoundRegistered = [] {
+    for (const auto* table : {&sounds::defaultCatalogSounds(), &sounds::secretCatalogSounds()})
+        for (const auto& sound : *table)
+            benchmark::RegisterBenchmark(("BM_Sound/" + std::string(sound.name)).c_str(),
+                                         [generate = sound.generate](benchmark::State& state) {
+                                             for (auto _ : state)
+                                                 benchmark::DoNotOptimize(generate().data());
+                                         })
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
