@@ -172,13 +172,14 @@ void finish(Samples& s, float peak) {
         prevOut = y;
         x = y;
     }
-    normalize(s, peak);
     const size_t fade = std::min(s.size() / 2, static_cast<size_t>(samplesFor(0.005f)));
     for (size_t i = 0; i < fade; ++i) {
         const float g = static_cast<float>(i) / static_cast<float>(fade);
         s[i] *= g;
         s[s.size() - 1 - i] *= g;
     }
+    // Scaled last, so that the loudest sample left is exactly `peak`.
+    normalize(s, peak);
 }
 
 } // namespace sounds

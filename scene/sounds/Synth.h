@@ -33,12 +33,12 @@ constexpr std::array<float, kSineTableSize + 1> makeSineTable() {
         const double x = twoPi * (static_cast<double>(i) / kSineTableSize - quarter / 4.0);
         // sin and cos of the small remainder |x| <= π/4.
         double sinX = 0.0, cosX = 0.0, term = x;
-        for (int n = 1; n < 30; n += 2) {
+        for (int n = 1; n < 16; n += 2) {
             sinX += term;
             term *= -x * x / ((n + 1) * (n + 2));
         }
         term = 1.0;
-        for (int n = 0; n < 30; n += 2) {
+        for (int n = 0; n < 16; n += 2) {
             cosX += term;
             term *= -x * x / ((n + 1) * (n + 2));
         }
@@ -234,8 +234,8 @@ Samples pluck(float hz, float seconds, uint32_t seed, float brightness = 0.5f);
 // Scales `s` so that its largest magnitude is `peak`; silence stays silent.
 void normalize(Samples& s, float peak);
 
-// Final touches for a built-in sound: removes any DC offset, scales the peak to `peak`
-// and fades the first and last few milliseconds so playback starts and stops without clicks.
+// Final touches for a built-in sound: removes any DC offset, fades the first and last few
+// milliseconds so playback starts and stops without clicks, and scales the peak to `peak`.
 void finish(Samples& s, float peak = 0.7f);
 
 } // namespace sounds
