@@ -21,10 +21,15 @@ const Samples& clipNamed(std::string_view name) {
     return none;
 }
 
-// The strongest frequency at each instant, in order: each step must move the stated way by
-// at least `minRatio` (a pitch contour such as "up, then down").
+using Measure = float (*)(const Samples&, float);
+const Measure strongest = soundtest::dominantHz; // the loudest component
+const Measure pitch = soundtest::pitchHz;        // the fundamental of a voice
+
+// A frequency measured at each instant, in order: each step must move the stated way by at
+// least `minRatio` (a contour such as "up, then down").
 struct Contour {
     const char* sound;
+    Measure measure;
     std::vector<float> times;
     std::string moves; // one letter per step: 'u' rises, 'd' falls
     float minRatio;
@@ -33,13 +38,13 @@ struct Contour {
 class PitchContour : public testing::TestWithParam<Contour> {};
 } // namespace
 
-TEST_P(PitchContour, StrongestFrequencyMovesAsTheNameSays) {
+TEST_P(PitchContour, FrequencyMovesAsTheNameSays) {
     const auto& c = GetParam();
     const Samples& s = clipNamed(c.sound);
     ASSERT_EQ(c.moves.size() + 1, c.times.size());
     for (size_t i = 0; i < c.moves.size(); ++i) {
-        const float a = soundtest::dominantHz(s, c.times[i]);
-        const float b = soundtest::dominantHz(s, c.times[i + 1]);
+        const float a = c.measure(s, c.times[i]);
+        const float b = c.measure(s, c.times[i + 1]);
         SCOPED_TRACE(testing::Message() << c.times[i] << " s: " << a << " Hz, " << c.times[i + 1]
                                         << " s: " << b << " Hz");
         if (c.moves[i] == 'u')
@@ -52,15 +57,21 @@ TEST_P(PitchContour, StrongestFrequencyMovesAsTheNameSays) {
 INSTANTIATE_TEST_SUITE_P(Sounds, PitchContour,
                          testing::Values(
                              // The wail climbs, comes down, and climbs again.
-                             Contour{"Siren", {0.1f, 0.7f, 1.45f, 2.2f}, "udu", 1.5f},
+                             Contour{"Siren", strongest, {0.1f, 0.7f, 1.45f, 2.2f}, "udu", 1.5f},
                              // Each "cu-ckoo" is a high note then a lower one, about a third apart.
-                             Contour{"Cuckoo", {0.18f, 0.45f, 1.08f, 1.35f}, "dud", 1.1f},
+                             Contour{
+                                 "Cuckoo", strongest, {0.18f, 0.45f, 1.08f, 1.35f}, "dud", 1.1f},
                              // "ding" above "dong".
-                             Contour{"Doorbell", {0.3f, 1.0f}, "d", 1.1f},
+                             Contour{"Doorbell", strongest, {0.3f, 1.0f}, "d", 1.1f},
                              // Each shot dives.
-                             Contour{"Laser Zap", {0.08f, 0.16f, 0.24f}, "dd", 1.5f},
-                             Contour{"Power Up", {0.2f, 0.7f, 1.2f}, "uu", 1.5f},
-                             Contour{"Kettle Whistle", {0.3f, 1.6f}, "u", 1.3f}),
+                             Contour{"Laser Zap", strongest, {0.08f, 0.16f, 0.24f}, "dd", 1.5f},
+                             Contour{"Power Up", strongest, {0.2f, 0.7f, 1.2f}, "uu", 1.5f},
+                             Contour{"Kettle Whistle", strongest, {0.3f, 1.6f}, "u", 1.3f},
+                             // "mee-ow" rises and falls; so does a howl.
+                             Contour{"Cat Meow", pitch, {0.1f, 0.35f, 1.1f}, "ud", 1.15f},
+                             Contour{"Wolf Howl", pitch, {0.1f, 0.6f, 2.6f}, "ud", 1.3f},
+                             // "cock-a-doodle" climbs, "-doo" falls away.
+                             Contour{"Rooster", pitch, {0.1f, 0.3f, 0.7f, 1.5f}, "uud", 1.1f}),
                          [](const auto& info) { return soundtest::testName(info.param.sound); });
 
 TEST(SoundShape, CuckooFallsByAboutAMinorThird) {
@@ -70,15 +81,27 @@ TEST(SoundShape, CuckooFallsByAboutAMinorThird) {
     EXPECT_LT(ratio, 1.35f);
 }
 
-TEST(SoundShape, OwlHootsAreLowAndSeparatedByQuiet) {
-    const Samples& s = clipNamed("Owl Hoot");
-    for (float at : {0.25f, 0.85f, 1.15f, 1.6f}) {
-        SCOPED_TRACE(at);
-        const float hz = soundtest::dominantHz(s, at);
-        EXPECT_GT(hz, 280.0f);
-        EXPECT_LT(hz, 480.0f);
+// Voices and whistles sit where the animal or the lips put them.
+TEST(SoundShape, PitchStaysInTheRangeOfTheSource) {
+    struct Range {
+        const char* sound;
+        std::vector<float> times;
+        float lowHz, highHz;
+    };
+    const Range cases[] = {
+        {"Cow Moo", {0.3f, 1.0f, 1.9f}, 80.0f, 150.0f},
+        {"Owl Hoot", {0.25f, 0.85f, 1.15f, 1.6f}, 330.0f, 420.0f},
+        {"Whistle Tune", {0.2f, 0.6f, 1.0f, 1.6f}, 1000.0f, 1800.0f},
+    };
+    for (const auto& c : cases) {
+        const Samples& s = clipNamed(c.sound);
+        for (float at : c.times) {
+            SCOPED_TRACE(testing::Message() << c.sound << " at " << at << " s");
+            const float hz = soundtest::pitchHz(s, at);
+            EXPECT_GT(hz, c.lowHz);
+            EXPECT_LT(hz, c.highHz);
+        }
     }
-    EXPECT_GT(soundtest::rmsAt(s, 0.15f, 0.1f), 10.0f * soundtest::rmsAt(s, 0.64f, 0.08f));
 }
 
 // Loud where a burst sounds, at least ten times quieter in the gaps between bursts.
@@ -95,6 +118,8 @@ TEST(SoundShape, BurstsAndGapsWhereTheSoundPausesBetweenCalls) {
         {"Alarm Clock", {0.07f, 0.2f, 1.07f}, {0.6f}},
         {"Phone Ring", {0.2f, 0.8f, 1.6f}, {0.55f, 1.25f}},
         {"Laser Zap", {0.07f, 0.52f}, {0.45f}},
+        {"Owl Hoot", {0.15f, 0.8f, 1.1f}, {0.64f}},
+        {"Cuckoo", {0.15f, 0.4f}, {0.7f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sound);

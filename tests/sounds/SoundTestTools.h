@@ -47,6 +47,40 @@ inline float dominantHz(const std::vector<float>& s, float at) {
     return static_cast<float>((best + offset) * sounds::kSampleRate / n);
 }
 
+// Pitch (Hz) of a voiced stretch of 2048 samples centred on `at` seconds, between 60 and
+// 2500 Hz: the shortest lag whose autocorrelation comes close to the best one, which keeps a
+// strong harmonic or a formant from being taken for the fundamental.
+inline float pitchHz(const std::vector<float>& s, float at) {
+    constexpr long n = 2048;
+    const long start = sounds::samplesFor(at) - n / 2;
+    auto x = [&](long i) {
+        const long k = start + i;
+        return k >= 0 && k < static_cast<long>(s.size()) ? double(s[static_cast<size_t>(k)]) : 0.0;
+    };
+    const long minLag = sounds::kSampleRate / 2500, maxLag = sounds::kSampleRate / 60;
+    std::vector<double> r(static_cast<size_t>(maxLag + 2), 0.0);
+    double energy = 0.0;
+    for (long i = 0; i < n; ++i)
+        energy += x(i) * x(i);
+    if (energy <= 0.0) return 0.0f;
+    for (long lag = minLag; lag <= maxLag + 1; ++lag) {
+        double sum = 0.0;
+        for (long i = 0; i + lag < n; ++i)
+            sum += x(i) * x(i + lag);
+        r[static_cast<size_t>(lag)] = sum / energy;
+    }
+    double best = 0.0;
+    for (long lag = minLag; lag <= maxLag; ++lag)
+        best = std::max(best, r[static_cast<size_t>(lag)]);
+    for (long lag = minLag + 1; lag <= maxLag; ++lag) {
+        const double v = r[static_cast<size_t>(lag)];
+        if (v >= 0.85 * best && v >= r[static_cast<size_t>(lag - 1)] &&
+            v >= r[static_cast<size_t>(lag + 1)])
+            return static_cast<float>(sounds::kSampleRate) / static_cast<float>(lag);
+    }
+    return 0.0f;
+}
+
 // "Truck Reversing" -> "TruckReversing": a name GoogleTest accepts for a test case.
 inline std::string testName(std::string_view soundName) {
     std::string name;
