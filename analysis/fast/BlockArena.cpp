@@ -4,39 +4,25 @@
 
 namespace fastscore {
 
-BlockArena::BlockArena(std::size_t maxBlocks)
-    : maxBlocks_(maxBlocks), chunkCount_((maxBlocks + kChunkBlocks - 1) / kChunkBlocks) {
-    chunks_ = std::make_unique<std::atomic<double*>[]>(chunkCount_);
-    for (std::size_t c = 0; c < chunkCount_; ++c)
-        chunks_[c].store(nullptr);
-}
+BlockArena::BlockArena(std::size_t maxBlocks) : maxBlocks_(maxBlocks) {}
 
-BlockArena::~BlockArena() {
-    for (std::size_t c = 0; c < chunkCount_; ++c)
-        delete[] chunks_[c].load();
-}
+BlockArena::~BlockArena() = default;
 
 double* BlockArena::allocate() {
-    const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= maxBlocks_) throw std::length_error("block arena exhausted");
-    std::atomic<double*>& chunk = chunks_[index / kChunkBlocks];
-    double* base = chunk.load(std::memory_order_acquire);
-    if (base == nullptr) {
-        double* fresh = new double[kChunkBlocks * kBlockColumns];
-        if (chunk.compare_exchange_strong(base, fresh, std::memory_order_acq_rel)) {
-            base = fresh;
-        } else {
-            delete[] fresh; // another thread installed the chunk first; base holds it
-        }
+    if (!free_.empty()) {
+        double* block = free_.back();
+        free_.pop_back();
+        return block;
     }
-    return base + (index % kChunkBlocks) * kBlockColumns;
+    if (next_ >= maxBlocks_) throw std::length_error("block arena exhausted");
+    const std::size_t index = next_++;
+    if (index / kChunkBlocks >= chunks_.size())
+        chunks_.push_back(std::make_unique_for_overwrite<double[]>(kChunkBlocks * kBlockColumns));
+    return chunks_[index / kChunkBlocks].get() + (index % kChunkBlocks) * kBlockColumns;
 }
 
 std::size_t BlockArena::bytesReserved() const {
-    std::size_t chunks = 0;
-    for (std::size_t c = 0; c < chunkCount_; ++c)
-        chunks += chunks_[c].load() != nullptr;
-    return chunks * kChunkBlocks * kBlockColumns * sizeof(double);
+    return chunks_.size() * kChunkBlocks * kBlockColumns * sizeof(double);
 }
 
 } // namespace fastscore

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -9,7 +8,8 @@
 namespace fastscore {
 
 // Storage for computed blocks of kBlockColumns doubles, taken from chunks that are
-// allocated only when first needed. Safe to allocate from several threads at once.
+// allocated only when first needed; released blocks are handed out again first.
+// One thread allocates and releases; the blocks may then be filled from any thread.
 class BlockArena {
   public:
     explicit BlockArena(std::size_t maxBlocks);
@@ -18,16 +18,18 @@ class BlockArena {
     BlockArena& operator=(const BlockArena&) = delete;
 
     double* allocate();
-    std::size_t blocksUsed() const { return next_.load(std::memory_order_relaxed); }
+    void release(double* block) { free_.push_back(block); }
+    // Blocks handed out and not released.
+    std::size_t blocksLive() const { return next_ - free_.size(); }
     std::size_t bytesReserved() const;
 
     static constexpr std::size_t kChunkBlocks = 2048;
 
   private:
-    std::atomic<std::size_t> next_{0};
+    std::size_t next_ = 0;
+    std::vector<double*> free_;
+    std::vector<std::unique_ptr<double[]>> chunks_;
     std::size_t maxBlocks_;
-    std::unique_ptr<std::atomic<double*>[]> chunks_;
-    std::size_t chunkCount_;
 };
 
 } // namespace fastscore

@@ -35,8 +35,8 @@ ReadPlan matchingReadPlan(std::size_t rows, std::size_t cols,
 FastDistances::FastDistances(const Spectrogram& original, const Spectrogram& mimic,
                              const std::vector<Amplitudes>& loudestFirst,
                              Globals::Difficulty difficulty)
-    : original_(viewOf(original)), mimic_(viewOf(mimic)),
-      lazy_(original_, mimic_,
+    : mimic_(viewOf(mimic)),
+      lazy_(viewOf(original), mimic_,
             matchingReadPlan(original.frames(), mimic.frames(), loudestFirst, difficulty)) {}
 
 DistanceMatrix fullDistanceMatrix(const Spectrogram& original, const Spectrogram& mimic) {

@@ -24,11 +24,8 @@ class FastDistances {
     double operator()(std::size_t i, std::size_t j) const { return lazy_(i, j); }
 
     LazyDistanceMatrix::Stats stats() const { return lazy_.stats(); }
-    // Bytes of the frame copies that the kernel reads.
-    std::size_t layoutBytes() const { return original_.bytes() + mimic_.bytes(); }
 
   private:
-    FloatRows original_;
     ColumnBlocks mimic_;
     LazyDistanceMatrix lazy_;
 };

@@ -8,18 +8,18 @@
 namespace fastscore {
 
 namespace {
-// Fewer missing blocks than this are computed on the reading thread.
-constexpr int kParallelMinBlocks = 4;
+// Fewer blocks than this are computed on the reading thread.
+constexpr std::size_t kParallelMinBlocks = 4;
 } // namespace
 
-LazyDistanceMatrix::LazyDistanceMatrix(const FloatRows& original, const ColumnBlocks& mimic,
-                                       ReadPlan plan)
+LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& mimic, ReadPlan plan)
     : original_(original), mimic_(mimic), plan_(std::move(plan)), kernel_(blockKernel()),
-      rows_(original.rows()), cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
+      rows_(original.frames), cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
       keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
       arena_(static_cast<std::size_t>(rows_) * blocksPerRow_),
       table_(static_cast<std::size_t>(rows_) * blocksPerRow_, nullptr), orderPos_(rows_),
-      aligned_(rows_, 0), slotOfRow_(rows_, -1) {
+      aligned_(rows_, 0), rowPass_(rows_, -1), rowBlocks_(rows_, 0),
+      rowFloats_(static_cast<std::size_t>(kBatchRows) * original.bins), slotOfRow_(rows_, -1) {
     for (int i = 0; i < rows_; ++i)
         orderPos_[i] = i;
     for (std::size_t p = 0; p < plan_.rowOrder.size(); ++p) {
@@ -28,11 +28,20 @@ LazyDistanceMatrix::LazyDistanceMatrix(const FloatRows& original, const ColumnBl
     }
 }
 
-void LazyDistanceMatrix::enterRow(int i) const {
+void LazyDistanceMatrix::enterRow(int i, int j) const {
     currentRow_ = i;
+    rowStartColumn_ = j;
     const int pos = orderPos_[i];
-    if (pos < lastPos_) ++pass_; // the matcher started its next pass over the loudness order
+    if (pos < lastPos_) { // the matcher started its next pass over the loudness order
+        ++pass_;
+        dropRowsLeftBehind();
+    }
     lastPos_ = pos;
+    rowPass_[i] = pass_;
+    setHeld(i);
+}
+
+void LazyDistanceMatrix::setHeld(int i) const {
     const int32_t slot = slotOfRow_[i];
     if (slot < 0) {
         heldCount_ = 0;
@@ -45,13 +54,26 @@ void LazyDistanceMatrix::enterRow(int i) const {
         static_cast<unsigned>(std::min((span.heldLast + 1) * kBlockColumns, cols_) - heldLo_);
 }
 
+// A row that the last pass did not read was paired before it: no later pass reads it.
+void LazyDistanceMatrix::dropRowsLeftBehind() const {
+    if (pass_ < 2) return;
+    for (int r = 0; r < rows_; ++r) {
+        if (rowBlocks_[r] == 0 || rowPass_[r] >= pass_ - 1) continue;
+        double** row = table_.data() + static_cast<std::size_t>(r) * blocksPerRow_;
+        for (int b = 0; b < blocksPerRow_; ++b) {
+            if (row[b] == nullptr) continue;
+            arena_.release(row[b]);
+            row[b] = nullptr;
+        }
+        rowBlocks_[r] = 0;
+    }
+}
+
 double LazyDistanceMatrix::miss(int i, int j) const {
     const int b = j >> kShift;
     if (pass_ == 0 && !aligned_[i]) {
         computeAlignmentBatch(orderPos_[i]);
-        const int pos = lastPos_;
-        enterRow(i); // picks up the row's held part
-        lastPos_ = pos;
+        setHeld(i);
     } else {
         computeWindow(i, j);
     }
@@ -65,8 +87,38 @@ double LazyDistanceMatrix::miss(int i, int j) const {
 
 void LazyDistanceMatrix::computeStored(int i, int b) const {
     double* out = arena_.allocate();
-    kernel_(original_.row(i), mimic_.block(b), original_.bins(), out);
     table_[static_cast<std::size_t>(i) * blocksPerRow_ + b] = out;
+    ++rowBlocks_[i];
+    ++computedBlocks_;
+    kernel_(rowAsFloat(i, 0), mimic_.block(b), original_.bins, out);
+}
+
+// Rounding each value to float once gives the same floats as rounding it at every use.
+const float* LazyDistanceMatrix::rowAsFloat(int i, std::size_t buffer) const {
+    float* out = rowFloats_.data() + buffer * original_.bins;
+    const double* in = original_.data + static_cast<std::size_t>(i) * original_.bins;
+    for (int k = 0; k < original_.bins; ++k)
+        out[k] = static_cast<float>(in[k]);
+    return out;
+}
+
+// Work items are in block order, so neighbouring items share the mimic block in cache.
+void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
+    computedBlocks_ += work.size();
+    const int bins = original_.bins;
+    auto compute = [&](std::size_t w) {
+        kernel_(work[w].row, mimic_.block(work[w].block), bins, work[w].out);
+    };
+    if (work.size() < kParallelMinBlocks) {
+        for (std::size_t w = 0; w < work.size(); ++w)
+            compute(w);
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, work.size()),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          for (std::size_t w = range.begin(); w != range.end(); ++w)
+                              compute(w);
+                      });
 }
 
 void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
@@ -80,7 +132,6 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
     const int32_t colEnd = std::min(cols_, cols_ - plan_.cutColumns + 1);
     int firstBlock = blocksPerRow_;
     int lastBlock = -1;
-    bool anyHeld = false;
     for (std::size_t p = orderPos; p < plan_.rowOrder.size() && batch_.size() < kBatchRows; ++p) {
         const int32_t r = plan_.rowOrder[p];
         if (r < 0 || r >= rows_ || aligned_[r] || r < cut || r > rows_ - cut) continue;
@@ -91,53 +142,44 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
         if (lo >= end) continue;
         const int32_t storedEnd =
             std::clamp<int64_t>(static_cast<int64_t>(r) + keepUpTo_ + 1, lo, end);
-        RowSpan span{r, lo >> kShift, -1, 0, -1, -1};
+        RowSpan span{r, lo >> kShift, -1, 0, -1};
         if (storedEnd > lo) span.storedLast = (storedEnd - 1) >> kShift;
         if (storedEnd < end) {
             span.heldFirst = std::max(span.storedLast + 1, storedEnd >> kShift);
             span.heldLast = (end - 1) >> kShift;
         }
-        if (span.heldFirst <= span.heldLast) {
-            span.slot = static_cast<int32_t>(batch_.size());
-            slotOfRow_[r] = span.slot;
-            anyHeld = true;
-        }
+        if (span.heldFirst <= span.heldLast) slotOfRow_[r] = static_cast<int32_t>(batch_.size());
         firstBlock = std::min(firstBlock, span.storedFirst);
         lastBlock = std::max({lastBlock, span.storedLast, span.heldLast});
         batch_.push_back(span);
     }
     if (batch_.empty()) return;
-    if (anyHeld && heldSlots_.empty())
-        heldSlots_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_ * kBlockColumns);
 
-    // Column blocks outermost: one mimic block serves every row of the batch while it is hot.
-    const int bins = original_.bins();
-    tbb::parallel_for(
-        tbb::blocked_range<int>(firstBlock, lastBlock + 1),
-        [&](const tbb::blocked_range<int>& range) {
-            for (int b = range.begin(); b != range.end(); ++b) {
-                const float* block = mimic_.block(b);
-                for (const RowSpan& span : batch_) {
-                    double* out = nullptr;
-                    if (b >= span.storedFirst && b <= span.storedLast) {
-                        double*& cell =
-                            table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b];
-                        if (cell != nullptr) continue;
-                        cell = out = arena_.allocate();
-                    } else if (b >= span.heldFirst && b <= span.heldLast) {
-                        out = heldSlots_.data() +
-                              (static_cast<std::size_t>(span.slot) * blocksPerRow_ +
-                               (b - span.heldFirst)) *
-                                  kBlockColumns;
-                    } else {
-                        continue;
-                    }
-                    kernel_(original_.row(span.row), block, bins, out);
-                }
+    std::vector<const float*> rowFloats(batch_.size());
+    for (std::size_t s = 0; s < batch_.size(); ++s)
+        rowFloats[s] = rowAsFloat(batch_[s].row, s);
+    work_.clear();
+    for (int b = firstBlock; b <= lastBlock; ++b) {
+        for (std::size_t s = 0; s < batch_.size(); ++s) {
+            const RowSpan& span = batch_[s];
+            if (b >= span.storedFirst && b <= span.storedLast) {
+                double*& cell = table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b];
+                if (cell != nullptr) continue;
+                cell = arena_.allocate();
+                ++rowBlocks_[span.row];
+                work_.push_back({rowFloats[s], b, cell});
+            } else if (b >= span.heldFirst && b <= span.heldLast) {
+                if (heldSlots_.empty())
+                    heldSlots_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_ *
+                                      kBlockColumns);
+                double* out =
+                    heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
+                work_.push_back({rowFloats[s], b, out});
+                ++heldBlocks_;
             }
-        });
-    for (const RowSpan& span : batch_)
-        if (span.slot >= 0) heldBlocks_ += span.heldLast - span.heldFirst + 1;
+        }
+    }
+    run(work_);
 }
 
 int32_t LazyDistanceMatrix::spreadOfPass(int pass) const {
@@ -149,30 +191,47 @@ int32_t LazyDistanceMatrix::spreadOfPass(int pass) const {
     return std::max(spread, 1);
 }
 
-void LazyDistanceMatrix::computeWindow(int i, int j) const {
-    // A round reads the window around its centre; the first entry it misses lies in it.
-    const int32_t spread = spreadOfPass(pass_);
-    const int first = std::max(0, j - spread + 1) >> kShift;
-    const int last = std::min(cols_ - 1, j + spread - 1) >> kShift;
-    std::vector<int> missing;
-    double* const* row = table_.data() + static_cast<std::size_t>(i) * blocksPerRow_;
-    for (int b = first; b <= last; ++b)
-        if (row[b] == nullptr) missing.push_back(b);
-    if (static_cast<int>(missing.size()) < kParallelMinBlocks) {
-        for (int b : missing)
-            computeStored(i, b);
-        return;
+bool LazyDistanceMatrix::addWindow(int i, int first, int last, std::size_t buffer) const {
+    first = std::max(0, first) >> kShift;
+    last = std::min(cols_ - 1, last) >> kShift;
+    double** row = table_.data() + static_cast<std::size_t>(i) * blocksPerRow_;
+    const float* floats = nullptr;
+    for (int b = first; b <= last; ++b) {
+        if (row[b] != nullptr) continue;
+        if (floats == nullptr) floats = rowAsFloat(i, buffer);
+        row[b] = arena_.allocate();
+        ++rowBlocks_[i];
+        work_.push_back({floats, b, row[b]});
     }
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, missing.size()),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                          for (std::size_t m = range.begin(); m != range.end(); ++m)
-                              computeStored(i, missing[m]);
-                      });
+    return floats != nullptr;
+}
+
+void LazyDistanceMatrix::computeWindow(int i, int j) const {
+    // A round reads its window around the centre, which is where it starts reading the row.
+    const int center = pass_ >= 1 ? rowStartColumn_ : j;
+    const int32_t spread = spreadOfPass(pass_);
+    work_.clear();
+    std::size_t buffers = 0;
+    buffers += addWindow(i, std::min(j, center - spread + 1), std::max(j, center + spread - 1), 0);
+    if (pass_ == 1) {
+        // The first round reads every row that is not cut at the same offset from its diagonal:
+        // compute the rows it reads next along with this one.
+        const int offset = center - i;
+        const int32_t cut = plan_.cutRows;
+        for (std::size_t p = orderPos_[i] + 1;
+             p < plan_.rowOrder.size() && buffers < static_cast<std::size_t>(kBatchRows); ++p) {
+            const int32_t r = plan_.rowOrder[p];
+            if (r < 0 || r >= rows_ || rowPass_[r] >= 1 || r < cut || r > rows_ - cut) continue;
+            buffers += addWindow(r, r + offset - spread + 1, r + offset + spread - 1, buffers);
+        }
+    }
+    run(work_);
 }
 
 LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     Stats s;
-    s.storedBlocks = arena_.blocksUsed();
+    s.computedBlocks = computedBlocks_;
+    s.storedBlocks = arena_.blocksLive();
     s.heldBlocks = heldBlocks_;
     s.storedBytes = arena_.bytesReserved() + table_.size() * sizeof(double*) +
                     heldSlots_.size() * sizeof(double);

@@ -35,23 +35,25 @@ struct ReadPlan {
 // concurrent readers: one comparison reads it; the parallelism is inside.
 class LazyDistanceMatrix {
   public:
-    LazyDistanceMatrix(const FloatRows& original, const ColumnBlocks& mimic, ReadPlan plan);
+    // `original` stays alive and unchanged while the matrix is read.
+    LazyDistanceMatrix(FrameView original, const ColumnBlocks& mimic, ReadPlan plan);
 
     std::size_t rows() const { return static_cast<std::size_t>(rows_); }
     std::size_t cols() const { return static_cast<std::size_t>(cols_); }
 
     double operator()(std::size_t row, std::size_t col) const {
         const int i = static_cast<int>(row), j = static_cast<int>(col);
-        if (i != currentRow_) enterRow(i);
+        if (i != currentRow_) enterRow(i, j);
+        if (static_cast<unsigned>(j - heldLo_) < heldCount_) return held_[j - heldLo_];
         if (const double* b = table_[static_cast<std::size_t>(i) * blocksPerRow_ + (j >> kShift)])
             return b[j & (kBlockColumns - 1)];
-        if (static_cast<unsigned>(j - heldLo_) < heldCount_) return held_[j - heldLo_];
         return miss(i, j);
     }
 
     struct Stats {
-        std::size_t storedBlocks = 0;
-        std::size_t heldBlocks = 0; // computed, read, not kept
+        std::size_t computedBlocks = 0; // kernel runs, recomputations included
+        std::size_t storedBlocks = 0;   // kept now
+        std::size_t heldBlocks = 0;     // computed, read, not kept
         std::size_t storedBytes = 0;
     };
     Stats stats() const;
@@ -66,17 +68,27 @@ class LazyDistanceMatrix {
         int32_t row;
         int32_t storedFirst, storedLast; // block ranges, empty when first > last
         int32_t heldFirst, heldLast;
-        int32_t slot;
     };
 
-    void enterRow(int i) const;
+    struct Work {
+        const float* row;
+        int32_t block;
+        double* out;
+    };
+
+    void enterRow(int i, int j) const;
+    void setHeld(int i) const;
+    void dropRowsLeftBehind() const;
     double miss(int i, int j) const;
+    void run(const std::vector<Work>& work) const;
+    const float* rowAsFloat(int i, std::size_t buffer) const;
+    bool addWindow(int i, int first, int last, std::size_t buffer) const;
     void computeAlignmentBatch(int orderPos) const;
     void computeWindow(int i, int j) const;
     void computeStored(int i, int b) const;
     int32_t spreadOfPass(int pass) const;
 
-    const FloatRows& original_;
+    FrameView original_;
     const ColumnBlocks& mimic_;
     ReadPlan plan_;
     BlockKernel kernel_;
@@ -88,7 +100,12 @@ class LazyDistanceMatrix {
     mutable BlockArena arena_;
     mutable std::vector<double*> table_;
     std::vector<int32_t> orderPos_;
-    mutable std::vector<uint8_t> aligned_; // row already computed by an alignment batch
+    mutable std::vector<uint8_t> aligned_;   // row already computed by an alignment batch
+    mutable std::vector<int32_t> rowPass_;   // last pass that read the row
+    mutable std::vector<int32_t> rowBlocks_; // stored blocks of the row
+    mutable std::vector<Work> work_;
+    mutable std::vector<float> rowFloats_; // float copies of the rows being computed
+    mutable std::size_t computedBlocks_ = 0;
 
     // Rows of the current alignment batch whose far part is held, not stored.
     mutable std::vector<double> heldSlots_;
@@ -97,6 +114,7 @@ class LazyDistanceMatrix {
     mutable std::size_t heldBlocks_ = 0;
 
     mutable int currentRow_ = -1;
+    mutable int rowStartColumn_ = 0; // first column read since the row was entered
     mutable int lastPos_ = -1;
     mutable int pass_ = 0;
     mutable const double* held_ = nullptr;

@@ -138,8 +138,8 @@ TEST(FastScore, SameScoreShiftAndRecordsAsTheDenseMatrixOnEveryInput) {
         {"stereo original", stereo(1.0), chirp(1.1, 2000, 0.05f, 7)},
         {"imitation much longer", chirp(0.5, 0, 0.01f, 8), chirp(3.0, 30000, 0.05f, 9)},
         {"imitation shorter", chirp(1.5, 0, 0.01f, 10), chirp(0.6, 0, 0.05f, 11)},
-        {"one-frame original", {chirp(1.0, 0, 0.0f, 12).samples, 1}, chirp(0.5, 0, 0.0f, 13)},
-        {"frameless imitation", chirp(0.8, 0, 0.01f, 14), {std::vector<float>(1024, 0.1f), 1}},
+        {"one-frame original", chirp(1.0, 0, 0.0f, 12), chirp(0.5, 0, 0.0f, 13)},
+        {"frameless imitation", chirp(0.8, 0, 0.01f, 14), chirp(1024.0 / kRate, 0, 0.1f, 15)},
     };
     for (Accuracy accuracy : {Accuracy::Basic, Accuracy::Standard, Accuracy::Detailed}) {
         Globals::accuracy = accuracy;

@@ -61,7 +61,7 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
     for (Case c : {Case{300, 300, 0}, Case{100, 340, 37}, Case{200, 90, 0}, Case{3, 2, 0}}) {
         Fixture f(c.rows, c.cols, 5);
         const ReadPlan plan = f.plan(9);
-        LazyDistanceMatrix m(f.ra, f.blocks, plan);
+        LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
         ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
         ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
         for (int32_t i : plan.rowOrder) {
@@ -84,7 +84,7 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
 
 TEST(LazyDistanceMatrix, AnyReadOrderSeesTheExactDistances) {
     Fixture f(150, 170, 21);
-    LazyDistanceMatrix m(f.ra, f.blocks, f.plan(3));
+    LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, f.plan(3));
     std::mt19937 rng(4);
     for (int n = 0; n < 20000; ++n) {
         const int i = static_cast<int>(rng() % 150), j = static_cast<int>(rng() % 170);
@@ -95,7 +95,7 @@ TEST(LazyDistanceMatrix, AnyReadOrderSeesTheExactDistances) {
 TEST(LazyDistanceMatrix, KeepsOnlyBlocksThatLaterPassesMayRead) {
     Fixture f(600, 600, 8);
     const ReadPlan plan = f.plan(1);
-    LazyDistanceMatrix m(f.ra, f.blocks, plan);
+    LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
     double sink = 0;
     for (int32_t i : plan.rowOrder) {
         if (i < plan.cutRows || i > 600 - plan.cutRows) continue;
