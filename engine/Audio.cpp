@@ -170,9 +170,9 @@ float AudioSource::time() const {
 
 std::vector<AudioSource::Voice*> AudioSource::voices() {
     std::vector<Voice*> out;
-    if (isPlaying() && playing_ && main_.clip == clip && sounding(main_)) {
-        main_.volume = 1.f;
-        out.push_back(&main_);
+    if (playing_ && clip && main_.clip == clip) {
+        main_.loop = loop;
+        if (sounding(main_)) out.push_back(&main_);
     }
     for (auto& v : oneShots_)
         if (sounding(v)) out.push_back(&v);

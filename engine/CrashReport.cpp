@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "engine/ObjectStore.h"
 #include "engine/Paths.h"
 
@@ -60,7 +61,8 @@ std::filesystem::path CrashReport::folder() {
 }
 
 std::filesystem::path CrashReport::write(const std::string& message, const std::string& detail) {
-    if (!g_enabled) return {};
+    // Reports belong to a running game: a tool or a test without an Engine writes none.
+    if (!g_enabled || !Engine::instance()) return {};
     nlohmann::json report;
     report["message"] = message;
     report["detail"] = detail;

@@ -7,8 +7,8 @@
 namespace engine {
 
 // Local crash reports: nothing leaves the machine. Metadata live in memory (a key keeps its
-// last value); every exception logged writes a report with them as a JSON file under
-// "{persistentDataPath}/crash-reports/". Thread-safe.
+// last value); every exception logged while an Engine runs writes a report with them as a
+// JSON file under "{persistentDataPath}/crash-reports/". Thread-safe.
 class CrashReport {
   public:
     static void setMetadata(const std::string& key, const std::string& value);

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/Microphone.h"
@@ -19,7 +20,7 @@ struct SequenceHandle::State {
 };
 
 namespace {
-Engine* g_instance = nullptr;
+std::atomic<Engine*> g_instance{nullptr};
 constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
@@ -67,8 +68,9 @@ Engine* Engine::instance() {
 }
 
 Engine& Engine::get() {
-    if (!g_instance) throw std::logic_error("There is no Engine");
-    return *g_instance;
+    auto* e = instance();
+    if (!e) throw std::logic_error("There is no Engine");
+    return *e;
 }
 
 bool Engine::isMainThread() const {

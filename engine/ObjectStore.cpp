@@ -1,5 +1,6 @@
 #include "engine/ObjectStore.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -55,7 +56,8 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid());
+    static std::atomic<unsigned> serial{0};
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw StoreIoError(sysError("Cannot create", tmp, errno));
     try {

@@ -69,9 +69,10 @@ bool Paths::parseArgs(int& argc, char** argv) {
         if (!used) continue;
         if (value.empty()) return false;
         setDataDir(value);
-        for (int j = i; j + used <= argc; ++j)
+        for (int j = i; j + used < argc; ++j)
             argv[j] = argv[j + used];
         argc -= used;
+        argv[argc] = nullptr; // argv stays terminated
         --i;
     }
     return true;

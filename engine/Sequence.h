@@ -22,6 +22,8 @@ namespace engine {
 // or stopAllSequences() ends the sequence: its frame is destroyed without running the
 // remaining steps, so the destructors of its locals and parameters run (see FlagGuard).
 // An exception escaping a step is logged as an exception and ends that sequence only.
+// Write sequences as member or free functions: parameters are copied into the frame, but a
+// capturing lambda's captures live in the lambda object, which must outlive the sequence.
 class Sequence {
   public:
     struct promise_type;
