@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev libsndfile1-dev libtbb-dev nlohmann-json3-dev
   libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
-  xvfb xauth xdotool python3-scipy
+  xvfb xauth xdotool libgl1-mesa-dri python3-scipy
 )
 
 missing=()

@@ -1,0 +1,34 @@
+// The `soundalike` command: the game in a window, or headless for scripts.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CommandLine.h"
+#include "platform/sdl/GameApp.h"
+
+int main(int argc, char** argv) {
+    const CommandLine cl = CommandLine::parse(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "soundalike: %s\nTry 'soundalike --help'.\n", cl.error.c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("soundalike %s\n", SOUNDALIKE_VERSION);
+        return 0;
+    }
+    if (!cl.dataDir.empty()) setenv("SOUNDALIKE_DATA_DIR", cl.dataDir.c_str(), 1);
+    if (cl.headless) {
+        std::fprintf(stderr, "soundalike: the headless mode is not part of this build yet\n");
+        return 2;
+    }
+    if (cl.listDevices) return platform::listAudioDevices();
+    platform::GameOptions options;
+    options.fullscreen = cl.fullscreen;
+    options.screenshotDir = cl.screenshotDir;
+    options.uiMapFile = cl.uiMapFile;
+    options.statsFile = cl.statsFile;
+    return platform::runGame(options);
+}

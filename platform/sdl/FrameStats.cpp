@@ -1,0 +1,32 @@
+#include "platform/sdl/FrameStats.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+void FrameStats::frame(double seconds, bool busy) {
+    for (Span* s : {&all_, busy ? &busy_ : nullptr}) {
+        if (!s) continue;
+        ++s->frames;
+        s->seconds += seconds;
+        s->longest = std::max(s->longest, seconds);
+    }
+}
+
+void FrameStats::firstPageDrawn(double secondsSinceLaunch) {
+    if (firstPage_ < 0) firstPage_ = secondsSinceLaunch;
+}
+
+std::string FrameStats::report() const {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "frames %ld\nfps %.1f\nlongest_frame_ms %.2f\n"
+                  "busy_frames %ld\nbusy_fps %.1f\nbusy_longest_frame_ms %.2f\n"
+                  "first_page_ms %.1f\n",
+                  all_.frames, all_.fps(), all_.longest * 1000, busy_.frames, busy_.fps(),
+                  busy_.longest * 1000, firstPage_ * 1000);
+    return buf;
+}
+
+} // namespace platform

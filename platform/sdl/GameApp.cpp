@@ -1,0 +1,131 @@
+#include "platform/sdl/GameApp.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sdl/AudioDevices.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/FrameStats.h"
+#include "platform/sdl/PlatformLog.h"
+#include "platform/sdl/Window.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameSeconds = 1.0 / 60;
+
+struct SdlSession {
+    bool ok = false;
+    explicit SdlSession(Uint32 flags) { ok = SDL_Init(flags) == 0; }
+    ~SdlSession() { SDL_Quit(); }
+};
+
+void saveScreenshot(const std::string& folder, int& counter, const Window::Picture& picture) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    char name[64];
+    std::snprintf(name, sizeof name, "shot-%03d.png", counter++);
+    const auto file = std::filesystem::path(folder) / name;
+    if (writePng(file, picture.rgba, picture.width, picture.height))
+        logInfo("Screenshot saved: " + file.string());
+    else
+        logError("Screenshot could not be written: " + file.string());
+}
+
+} // namespace
+
+int listAudioDevices() {
+    SdlSession sdl(SDL_INIT_AUDIO);
+    if (!sdl.ok) {
+        std::fprintf(stderr, "soundalike: no audio system: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::printf("Audio driver: %s\n", SDL_GetCurrentAudioDriver());
+    for (bool capture : {false, true}) {
+        std::printf("%s:\n", capture ? "Capture devices" : "Output devices");
+        const auto names = AudioDevices::deviceNames(capture);
+        if (names.empty()) std::printf("  (none)\n");
+        for (const auto& n : names)
+            std::printf("  %s\n", n.c_str());
+    }
+    return 0;
+}
+
+int runGame(const GameOptions& options) {
+    const auto launched = Clock::now();
+    SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!sdl.ok) {
+        std::fprintf(stderr, "soundalike: cannot start the display: %s\n", SDL_GetError());
+        return 1;
+    }
+    // Without a display SDL falls back to drawing off screen, where nobody could play.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    WindowOptions wo;
+    wo.fullscreen = options.fullscreen;
+    std::string error;
+    auto window = Window::open(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "soundalike: %s\n", error.c_str());
+        return 1;
+    }
+    const auto folders = fontSearchFolders();
+    if (!window->loadFonts(findFont(folders), findFont(folders, true)))
+        logWarning("No DejaVu or Noto Sans font found; using the built-in face");
+
+    const bool haveAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!haveAudio)
+        logWarning(std::string("No audio system; the game runs silent: ") + SDL_GetError());
+    AudioDevices audio;
+    if (haveAudio) audio.openOutput();
+
+    FrameStats stats;
+    int shotCounter = 0;
+    bool quit = false;
+    auto last = Clock::now();
+    while (!quit) {
+        bool wantShot = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (window->handleEvent(e)) quit = true;
+            if (audio.handleEvent(e)) continue;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) window->toggleFullscreen();
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 &&
+                !options.screenshotDir.empty())
+                wantShot = true;
+        }
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+
+        window->beginFrame();
+        Window::Picture picture;
+        window->endFrame(wantShot ? &picture : nullptr);
+        if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
+        stats.frame(dt, false);
+        // Without a vertical sync (some drivers, virtual displays) keep to about 60 frames a
+        // second rather than burning a core.
+        const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+        if (spent < kFrameSeconds - 0.001)
+            SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
+        stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());
+    }
+    if (!options.statsFile.empty()) {
+        std::ofstream out(options.statsFile);
+        out << stats.report();
+    }
+    return 0;
+}
+
+} // namespace platform
