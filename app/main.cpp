@@ -1,9 +1,13 @@
 // The `soundalike` command: the game in a window, or headless for scripts.
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "engine/Paths.h"
 #include "platform/sdl/GameApp.h"
+#if __has_include("app/headless/Headless.h")
+#include "app/headless/Headless.h"
+#define SOUNDALIKE_HAS_HEADLESS 1
+#endif
 
 int main(int argc, char** argv) {
     const CommandLine cl = CommandLine::parse(argc, argv);

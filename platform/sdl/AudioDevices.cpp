@@ -24,9 +24,8 @@ SDL_AudioSpec floatSpec(int channels, SDL_AudioCallback callback, void* self) {
 } // namespace
 
 AudioDevices::AudioDevices()
-    // Half a second out, a second in: far more than a frame's worth, so a slow frame never drops
-    // input.
-    : outRing_(kRate * kOutputChannels / 2), inRing_(kRate) {}
+    // Half a second: far more than a frame's worth.
+    : outRing_(kRate * kOutputChannels / 2) {}
 
 AudioDevices::~AudioDevices() {
     stopCapture();
@@ -62,7 +61,7 @@ void AudioDevices::closeOutput() {
     if (!output_) return;
     SDL_CloseAudioDevice(output_);
     output_ = 0;
-    outRing_.clear();
+    outRing_.discard();
 }
 
 void AudioDevices::pumpOutput(const Render& render, float aheadSeconds) {
@@ -84,15 +83,14 @@ void AudioDevices::outputCallback(void* self, uint8_t* stream, int len) {
     std::fill(out + got, out + n, 0.f); // an empty ring plays silence, never old samples
 }
 
-bool AudioDevices::startCapture() {
+bool AudioDevices::startCapture(const std::string& device) {
     stopCapture();
-    inRing_.clear();
     const SDL_AudioSpec want = floatSpec(1, &AudioDevices::captureCallback, this);
     SDL_AudioSpec have{};
-    const char* name = chosenMicrophone_.empty() ? nullptr : chosenMicrophone_.c_str();
+    const char* name = device.empty() ? nullptr : device.c_str();
     capture_ = SDL_OpenAudioDevice(name, 1, &want, &have, 0);
     if (!capture_ && name) {
-        logWarning("Microphone \"" + chosenMicrophone_ + "\" unavailable, using the default");
+        logWarning("Microphone \"" + device + "\" unavailable, using the default");
         capture_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
     }
     if (!capture_) {
@@ -111,16 +109,9 @@ void AudioDevices::stopCapture() {
 
 void AudioDevices::captureCallback(void* self, uint8_t* stream, int len) {
     auto& me = *static_cast<AudioDevices*>(self);
-    me.inRing_.push(reinterpret_cast<const float*>(stream),
-                    static_cast<std::size_t>(len) / sizeof(float));
-}
-
-void AudioDevices::drainCapture(std::vector<float>& out) {
-    const std::size_t n = inRing_.size();
-    if (n == 0) return;
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    out.resize(at + inRing_.pop(out.data() + at, n));
+    const auto* samples = reinterpret_cast<const float*>(stream);
+    const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
+    if (me.sink_) me.sink_->push(samples, n);
 }
 
 bool AudioDevices::handleEvent(const SDL_Event& e) {

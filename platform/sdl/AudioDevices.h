@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SpscRing.h"
+#include "engine/Microphone.h"
+#include "engine/RingBuffer.h"
 
 union SDL_Event;
 
@@ -13,8 +14,8 @@ namespace platform {
 
 // The speakers and the microphone through SDL. The device callbacks run on SDL's audio thread:
 // they only copy samples to or from single-producer single-consumer rings, never lock and never
-// allocate. The main thread fills the output ring from the game's mixer and drains the capture
-// ring into the game's microphone, once per frame.
+// allocate. The main thread fills the output ring from the game's mixer once per frame; the
+// capture callback pushes into the engine's microphone ring, which the engine drains.
 class AudioDevices {
   public:
     static constexpr int kRate = 44100;
@@ -38,15 +39,13 @@ class AudioDevices {
     void pumpOutput(const Render& render, float aheadSeconds = 0.06f);
 
     // --- microphone --------------------------------------------------------------
-    // The device a capture opens; empty means the system's default.
-    void chooseMicrophone(std::string name) { chosenMicrophone_ = std::move(name); }
-    const std::string& chosenMicrophone() const { return chosenMicrophone_; }
-    // Opens the chosen microphone, mono at 44.1 kHz; false when there is none.
-    bool startCapture();
+    // Opens the named microphone ("" = the system's default), mono at 44.1 kHz; false when
+    // there is none.
+    bool startCapture(const std::string& device);
     void stopCapture();
     bool capturing() const { return capture_ != 0; }
-    // Moves the samples captured since the last call to the end of `out`.
-    void drainCapture(std::vector<float>& out);
+    // Where the captured samples go (the engine's microphone ring); set before a capture.
+    void setCaptureSink(engine::RingBufferCaptureSource* sink) { sink_ = sink; }
 
     // --- devices plugged in or removed --------------------------------------------
     // Returns true when the event was an audio device event.
@@ -62,9 +61,8 @@ class AudioDevices {
     uint32_t output_ = 0;
     uint32_t capture_ = 0;
     bool reportedNoOutput_ = false;
-    std::string chosenMicrophone_;
-    SpscRing<float> outRing_;
-    SpscRing<float> inRing_;
+    engine::SpscRingBuffer<float> outRing_;
+    engine::RingBufferCaptureSource* sink_ = nullptr;
     std::vector<float> scratch_;
 };
 

@@ -7,13 +7,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/Microphone.h"
+#include "engine/Mixer.h"
+#include "engine/TaskPool.h"
 #include "platform/sdl/AudioDevices.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/FrameStats.h"
+#include "platform/sdl/GlTextures.h"
+#include "platform/sdl/LevelMeter.h"
 #include "platform/sdl/PlatformLog.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiMap.h"
 #include "platform/sdl/Window.h"
+#if __has_include("scene/GameScene.h")
+#include "scene/GameScene.h"
+#define SOUNDALIKE_HAS_SCENE 1
+#endif
 
 namespace platform {
 namespace {
@@ -80,6 +93,8 @@ int runGame(const GameOptions& options) {
         std::fprintf(stderr, "soundalike: %s\n", error.c_str());
         return 1;
     }
+
+    engine::Engine eng;
     const auto folders = fontSearchFolders();
     if (!window->loadFonts(findFont(folders), findFont(folders, true)))
         logWarning("No DejaVu or Noto Sans font found; using the built-in face");
@@ -89,7 +104,32 @@ int runGame(const GameOptions& options) {
         logWarning(std::string("No audio system; the game runs silent: ") + SDL_GetError());
     AudioDevices audio;
     if (haveAudio) audio.openOutput();
+    engine::Mixer::setOutputSampleRate(AudioDevices::kRate);
+    engine::RingBufferCaptureSource::Hooks hooks;
+    hooks.devices = [haveAudio] {
+        return haveAudio ? AudioDevices::deviceNames(true) : std::vector<std::string>{};
+    };
+    hooks.open = [&audio](const std::string& device, int) { return audio.startCapture(device); };
+    hooks.close = [&audio] { audio.stopCapture(); };
+    auto microphone = std::make_shared<engine::RingBufferCaptureSource>(hooks);
+    audio.setCaptureSink(microphone.get());
+    engine::Microphone::setSource(microphone);
+    bool microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
+    audio.onDevicesChanged = [&] {
+        microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
+    };
 
+#ifdef SOUNDALIKE_HAS_SCENE
+    buildGameScene(eng);
+#else
+    logWarning("This build has no scene yet: the window stays empty");
+#endif
+
+    SceneRenderer renderer;
+    GlTextures textures;
+    LevelMeter meter;
+    std::optional<UiMap> uiMap;
+    if (!options.uiMapFile.empty()) uiMap.emplace(options.uiMapFile);
     FrameStats stats;
     int shotCounter = 0;
     bool quit = false;
@@ -108,19 +148,47 @@ int runGame(const GameOptions& options) {
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        const bool busy = engine::TaskPool::running() > 0;
 
+        // A stall (window dragged, machine busy) must not make the game jump ahead.
+        eng.frame(static_cast<float>(std::min(dt, 0.1)));
+        audio.pumpOutput([](float* out, int frames) {
+            engine::Mixer::render(out, frames, AudioDevices::kOutputChannels, AudioDevices::kRate);
+        });
+        meter.advance(static_cast<float>(dt));
+        if (engine::Microphone::IsRecording(""))
+            meter.feedRms(engine::Microphone::currentLevel());
+        else
+            meter.reset();
+
+        RenderContext ctx;
+        ctx.layout = PortraitLayout::fit(static_cast<float>(window->width()),
+                                         static_cast<float>(window->height()));
+        ctx.font = window->regularFont();
+        ctx.fontPixels = Window::kFontPixels;
+        ctx.textures = &textures;
+        ctx.microphoneAvailable = microphoneAvailable;
+        ctx.capturing = audio.capturing();
+        ctx.inputLevel = meter.level();
         window->beginFrame();
+        renderer.draw(eng.scene(), ctx, static_cast<float>(dt));
         Window::Picture picture;
         window->endFrame(wantShot ? &picture : nullptr);
+        textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
-        stats.frame(dt, false);
+        if (uiMap) uiMap->update(renderer.controls(), window->width(), window->height());
+        stats.frame(dt, busy);
+        if (!renderer.controls().empty())
+            stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());
+
         // Without a vertical sync (some drivers, virtual displays) keep to about 60 frames a
         // second rather than burning a core.
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         if (spent < kFrameSeconds - 0.001)
             SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-        stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());
     }
+    audio.stopCapture();
+    engine::Microphone::setSource(nullptr);
     if (!options.statsFile.empty()) {
         std::ofstream out(options.statsFile);
         out << stats.report();

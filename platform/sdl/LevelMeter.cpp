@@ -20,7 +20,11 @@ void LevelMeter::feed(const float* samples, std::size_t n) {
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
         sum += double(samples[i]) * samples[i];
-    level_ = std::max(level_, levelOfRms(static_cast<float>(std::sqrt(sum / n))));
+    feedRms(static_cast<float>(std::sqrt(sum / n)));
+}
+
+void LevelMeter::feedRms(float rms) {
+    level_ = std::max(level_, levelOfRms(rms));
 }
 
 void LevelMeter::advance(float seconds) {

@@ -9,6 +9,7 @@ namespace platform {
 class LevelMeter {
   public:
     void feed(const float* samples, std::size_t n);
+    void feedRms(float rms);
     void advance(float seconds); // let the bar fall
     void reset() { level_ = 0; }
     float level() const { return level_; }

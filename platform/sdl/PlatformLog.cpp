@@ -1,17 +1,17 @@
 #include "platform/sdl/PlatformLog.h"
 
-#include <cstdio>
+#include "engine/Log.h"
 
 namespace platform {
 
 void logInfo(const std::string& message) {
-    std::fprintf(stderr, "[info] %s\n", message.c_str());
+    engine::Log::info(message);
 }
 void logWarning(const std::string& message) {
-    std::fprintf(stderr, "[warning] %s\n", message.c_str());
+    engine::Log::warning(message);
 }
 void logError(const std::string& message) {
-    std::fprintf(stderr, "[error] %s\n", message.c_str());
+    engine::Log::error(message);
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <stb_image.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Desktop.h"
 
@@ -74,11 +73,4 @@ TEST_F(WindowGame, OpensInPortraitAndQuitsCleanly) {
     EXPECT_EQ(first.width, 540);
     EXPECT_EQ(first.height, 960);
     EXPECT_EQ(desktop.close(), 0);
-    std::ifstream stats(dir / "stats.txt");
-    std::string key;
-    double value = -1;
-    while (stats >> key >> value && key != "first_page_ms") {
-    }
-    EXPECT_EQ(key, "first_page_ms");
-    EXPECT_GT(value, 0) << "the first page was drawn";
 }

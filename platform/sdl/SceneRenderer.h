@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+#include "platform/sdl/Confetti.h"
+#include "platform/sdl/PortraitLayout.h"
+#include "platform/sdl/Tween.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace platform {
+
+// Turns a texture of the scene into something ImGui can draw (an OpenGL texture in the
+// window; nothing in tests, where images become plain boxes).
+class TextureSource {
+  public:
+    virtual ~TextureSource() = default;
+    virtual void* textureOf(const engine::Texture2D& texture) = 0;
+};
+
+// A control as drawn this frame, in window pixels: what a player can click, and what the
+// window tests read to know where to click.
+struct ShownControl {
+    std::string kind;  // "button", "toggle", "input", "selector-previous", "selector-next"
+    std::string name;  // the operation or field name
+    std::string path;  // "Root/Panel/Button"
+    std::string label; // the text shown on it
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+struct RenderContext {
+    PortraitLayout layout;
+    ImFont* font = nullptr; // ImGui's current font when null
+    float fontPixels = 48;  // size the face was rasterised at
+    TextureSource* textures = nullptr;
+    bool microphoneAvailable = true;
+    bool capturing = false;
+    float inputLevel = 0; // 0..1, shown under record buttons while capturing
+};
+
+// Draws what the scene shows with Dear ImGui and turns clicks, taps and keys into the
+// engine's control calls (engine::ui::press and friends).
+// Layout: an element's position is its top-left corner relative to its parent's (logical
+// units of the 540 x 960 canvas, y down), its size its width and height; its scale shrinks or
+// grows it and its children about its centre. Later siblings are drawn over earlier ones.
+// A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
+// that says popup, confirmation, error or notice, or position.z above 0) dim the page and take
+// every click that misses their own controls; nothing else ever blocks a click: images and
+// labels are looks only, and the animation clips (Tween) move the look, never the place that
+// takes the click.
+class SceneRenderer {
+  public:
+    SceneRenderer();
+    ~SceneRenderer();
+    // Between ImGui::NewFrame() and ImGui::Render(); dt is the frame's duration in seconds.
+    void draw(const engine::Scene& scene, const RenderContext& context, float dt);
+    const std::vector<ShownControl>& controls() const { return controls_; }
+
+    static bool isDialog(const engine::GameObject& o);
+
+  private:
+    struct Xform {
+        float x = 0, y = 0, s = 1; // window pixels of the logical origin, pixels per unit
+    };
+    struct Item;
+    void place(const engine::GameObject& o, Xform hit, Xform look, float alpha, int clip);
+    Look lookOf(const engine::GameObject& o);
+    void submitInput(Item& item);
+    void paint(Item& item, ImDrawList& dl);
+
+    const RenderContext* ctx_ = nullptr;
+    float dt_ = 0;
+    double time_ = 0;
+    std::uint64_t frame_ = 0;
+    std::vector<Item> items_;
+    std::vector<std::pair<float, float>> clipsTopBottom_;
+    std::vector<ShownControl> controls_;
+    std::map<const engine::GameObject*, float> scroll_; // logical units scrolled
+    std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> shownFor_; // age, frame
+    struct Playing {
+        std::size_t seen = 0;
+        std::string clip;
+        double since = 0;
+        std::uint64_t frame = 0;
+    };
+    std::map<const engine::Animation*, Playing> tweens_;
+    std::map<const engine::InputField*, std::string> editing_;
+    Confetti confetti_;
+};
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/sdl/UiMap.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+std::string UiMap::toJson(const std::vector<ShownControl>& controls, int windowWidth,
+                          int windowHeight) {
+    nlohmann::json j;
+    j["window"] = {windowWidth, windowHeight};
+    j["controls"] = nlohmann::json::array();
+    // Listed top to bottom on screen, then left to right: the order a player reads them.
+    std::vector<const ShownControl*> sorted;
+    for (auto& c : controls)
+        sorted.push_back(&c);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](auto* a, auto* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+    for (auto* c : sorted)
+        j["controls"].push_back({{"kind", c->kind},
+                                 {"name", c->name},
+                                 {"path", c->path},
+                                 {"label", c->label},
+                                 {"x", c->x},
+                                 {"y", c->y},
+                                 {"width", c->width},
+                                 {"height", c->height}});
+    return j.dump(1);
+}
+
+void UiMap::update(const std::vector<ShownControl>& controls, int windowWidth, int windowHeight) {
+    std::string text = toJson(controls, windowWidth, windowHeight);
+    if (text == last_) return;
+    const auto tmp = std::filesystem::path(file_.string() + ".tmp");
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << text;
+        if (!out) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file_, ec);
+    if (!ec) last_ = std::move(text);
+}
+
+} // namespace platform

@@ -1,0 +1,196 @@
+// The renderer driven without a window: ImGui is fed the pointer and keys directly, one frame
+// at a time, and draws into lists that nobody shows.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+#include "platform/sdl/SceneRenderer.h"
+
+using engine::GameObject;
+using platform::SceneRenderer;
+
+namespace {
+
+class Harness {
+  public:
+    Harness() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        setWindow(540, 960);
+    }
+    ~Harness() { ImGui::DestroyContext(); }
+
+    void setWindow(float w, float h) { ImGui::GetIO().DisplaySize = ImVec2(w, h); }
+
+    // One frame of the game and of the window.
+    void frame(engine::Engine& eng) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.f / 60;
+        eng.frame(1.f / 60);
+        ImGui::NewFrame();
+        platform::RenderContext ctx;
+        ctx.layout = platform::PortraitLayout::fit(io.DisplaySize.x, io.DisplaySize.y);
+        ctx.fontPixels = ImGui::GetFontSize();
+        ctx.microphoneAvailable = microphone;
+        renderer.draw(eng.scene(), ctx, io.DeltaTime);
+        ImGui::Render();
+    }
+    // Pointer over the spot, pressed on the next frame, released on the third.
+    void click(engine::Engine& eng, float x, float y) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(x, y);
+        frame(eng);
+        io.MouseDown[0] = true;
+        frame(eng);
+        io.MouseDown[0] = false;
+        frame(eng);
+    }
+    const platform::ShownControl* control(const std::string& name) const {
+        for (auto& c : renderer.controls())
+            if (c.name == name) return &c;
+        return nullptr;
+    }
+
+    SceneRenderer renderer;
+    bool microphone = true;
+};
+
+GameObject& add(GameObject* parent, const std::string& name, float x, float y, float w, float h) {
+    auto o = GameObject::create(name, parent);
+    o->position = {x, y, 0};
+    o->size = {w, h};
+    return *o;
+}
+
+struct Page {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    int starts = 0, confirms = 0;
+    GameObject* page = nullptr;
+    GameObject* dialog = nullptr;
+    engine::Button* start = nullptr;
+    engine::Toggle* toggle = nullptr;
+    engine::InputField* name = nullptr;
+    engine::HorizontalSelector* selector = nullptr;
+    std::vector<std::string> ended;
+
+    Page() {
+        page = &add(nullptr, "mainMenuUI", 0, 0, 540, 960);
+        page->addComponent<engine::Image>().color = {0.9f, 0.9f, 1, 1};
+        auto& b = add(page, "StartButton", 20, 100, 200, 60);
+        b.addComponent<engine::Image>();
+        b.addComponent<engine::Text>().text = "Start";
+        b.addComponent<engine::Animation>();
+        start = &b.addComponent<engine::Button>();
+        start->operation = "StartGame";
+        start->onClick = [this] { ++starts; };
+        toggle = &add(page, "Animals", 20, 200, 300, 50).addComponent<engine::Toggle>();
+        toggle->operation = "toggle";
+        name = &add(page, "NameInput", 20, 300, 400, 50).addComponent<engine::InputField>();
+        name->fieldName = "playerName";
+        name->characterLimit = 15;
+        name->onEndEdit = [this](const std::string& s) { ended.push_back(s); };
+        auto& sel = add(page, "Accuracy", 20, 400, 500, 60);
+        sel.addComponent<engine::Text>();
+        selector = &sel.addComponent<engine::HorizontalSelector>();
+        selector->fieldName = "accuracySelector";
+        selector->items = {{"Basic"}, {"Standard"}, {"Detailed"}};
+        selector->loop = false;
+        dialog = &add(page, "settingAffirmation", 40, 300, 460, 300);
+        dialog->addComponent<engine::Image>();
+        auto& ok = add(dialog, "Ok", 20, 200, 200, 70).addComponent<engine::Button>();
+        ok.operation = "saveAccuracySettings";
+        ok.onClick = [this] { ++confirms; };
+        dialog->setActive(false);
+        eng.frame(1.f / 60);
+    }
+};
+
+} // namespace
+
+TEST(SceneRenderer, ClicksPressTheControlUnderThePointerAndItsBoxFollowsTheWindow) {
+    Page p;
+    Harness h;
+    h.frame(p.eng);
+    const auto* start = h.control("StartGame");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->kind, "button");
+    EXPECT_EQ(start->label, "Start");
+    EXPECT_EQ(start->path, "mainMenuUI/StartButton");
+    EXPECT_FLOAT_EQ(start->x, 20);
+    EXPECT_FLOAT_EQ(start->y, 100);
+    EXPECT_FLOAT_EQ(start->width, 200);
+    EXPECT_FLOAT_EQ(start->height, 60);
+
+    h.click(p.eng, 30, 110);
+    EXPECT_EQ(p.starts, 1);
+    h.click(p.eng, 300, 110); // beside it
+    EXPECT_EQ(p.starts, 1);
+
+    // Twice the window: twice the box, same control.
+    h.setWindow(1080, 1920);
+    h.frame(p.eng);
+    start = h.control("StartGame");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FLOAT_EQ(start->x, 40);
+    EXPECT_FLOAT_EQ(start->width, 400);
+    h.click(p.eng, 400, 300);
+    EXPECT_EQ(p.starts, 2);
+}
+
+TEST(SceneRenderer, TogglesSelectorsAndTextInputsTakeInput) {
+    Page p;
+    Harness h;
+    h.frame(p.eng);
+    h.click(p.eng, 100, 225);
+    EXPECT_TRUE(p.toggle->isOn);
+    h.click(p.eng, 100, 225);
+    EXPECT_FALSE(p.toggle->isOn);
+
+    h.click(p.eng, 500, 430); // the right arrow
+    EXPECT_EQ(p.selector->index, 1);
+    h.click(p.eng, 30, 430); // the left arrow
+    h.click(p.eng, 30, 430);
+    EXPECT_EQ(p.selector->index, 0);
+
+    // Typing: the field keeps to its 15 characters and the game hears of it when the field
+    // is left.
+    h.click(p.eng, 200, 325);
+    for (char c : std::string("Bartholomew the Great"))
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    h.frame(p.eng);
+    EXPECT_EQ(p.name->text, "") << "nothing reaches the game while typing";
+    h.click(p.eng, 300, 900); // elsewhere
+    EXPECT_EQ(p.name->text, "Bartholomew the");
+    ASSERT_EQ(p.ended.size(), 1u);
+    EXPECT_EQ(p.ended[0], "Bartholomew the");
+}
+
+TEST(SceneRenderer, ADialogTakesThePagesClicksButAnAnimationNeverDoes) {
+    Page p;
+    Harness h;
+    p.dialog->setActive(true);
+    h.frame(p.eng);
+    h.click(p.eng, 30, 110); // the page's button, outside the dialog
+    EXPECT_EQ(p.starts, 0) << "the dimmed page takes no clicks";
+    h.click(p.eng, 100, 530); // the dialog's own button
+    EXPECT_EQ(p.confirms, 1);
+
+    p.dialog->setActive(false);
+    h.frame(p.eng);
+    p.start->gameObject().getComponent<engine::Animation>()->play("ShrinkButton");
+    h.frame(p.eng);
+    h.click(p.eng, 30, 110);
+    EXPECT_EQ(p.starts, 1) << "a shrinking look still takes its click";
+
+    // Hidden controls are neither listed nor pressed.
+    p.start->gameObject().setActive(false);
+    h.click(p.eng, 30, 110);
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(h.control("StartGame"), nullptr);
+}
