@@ -11,7 +11,8 @@ namespace {
 struct Journal : ComponentBase<Journal> {
     std::vector<std::string>* out = nullptr;
     std::string tag;
-    Ref<GameObject> target; // a reference that instantiate must remap
+    Ref<GameObject> target; // references that instantiate must remap
+    Ref<Journal> peer;
     void note(const char* what) {
         if (out) out->push_back(tag + ":" + what);
     }
@@ -20,7 +21,10 @@ struct Journal : ComponentBase<Journal> {
     void onEnable() override { note("enable"); }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
-    void remapReferences(const CloneMap& m) override { target.remap(m); }
+    void remapReferences(const CloneMap& m) override {
+        target.remap(m);
+        peer.remap(m);
+    }
 };
 
 struct Ticker : ComponentBase<Ticker> {
@@ -116,6 +120,9 @@ TEST_F(Lifecycle, InstantiateCopiesSubtreeAndRemapsInnerReferences) {
     inner.target = Ref<GameObject>(label.get()); // inside: must follow the copy
     auto& outer = label->addComponent<Journal>();
     outer.target = Ref<GameObject>(outside.get()); // outside: must stay
+    outer.peer = &inner;
+    auto& holderJournal = holder->addComponent<Journal>();
+    inner.peer = &holderJournal;
     templ->setActive(false);
     j.clear();
 
@@ -128,6 +135,8 @@ TEST_F(Lifecycle, InstantiateCopiesSubtreeAndRemapsInnerReferences) {
     EXPECT_EQ(copiedLabel->position, (Vec3{3, 4, 0}));
     EXPECT_EQ(copy->getComponent<Journal>()->target.get(), copiedLabel);
     EXPECT_EQ(copiedLabel->getComponent<Journal>()->target.get(), outside.get());
+    EXPECT_EQ(copiedLabel->getComponent<Journal>()->peer.get(), copy->getComponent<Journal>());
+    EXPECT_EQ(copy->getComponent<Journal>()->peer.get(), &holderJournal);
 
     copy->setActive(true);
     EXPECT_EQ(j, (std::vector<std::string>{"copy:awake", "copy:enable"}));
