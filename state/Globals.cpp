@@ -1,6 +1,14 @@
 #include "state/Globals.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Paths.h"
+#include "state/Subsection.h"
+#include "store/GameState.h"
 
 namespace {
 template <size_t N> std::string pick(const char* const (&names)[N], int32_t v) {
@@ -31,4 +39,40 @@ std::string Globals::nameOf(menuTab v) {
         "main", "categories", "editCategory", "chooseCat",   "GameSetup", "disabled",  "playerMenu",
         "help", "settings",   "credits",      "instruction", "tips",      "playerNum", "toRandom"};
     return pick(names, static_cast<int32_t>(v));
+}
+
+void Globals::Initialize() {
+    audioClipDictionary.clear();
+    startingLocUserAudioFiles = 100000;
+    audioSource = nullptr;
+    if (auto* e = engine::Engine::instance())
+        audioSource = e->scene().component<engine::AudioSource>();
+    currentQuiz.reset();
+    recordingList.clear();
+    persistentDataPath = engine::Paths::persistentDataPath().string();
+    dataPath = engine::Paths::dataPath().string();
+    curSoundUniqueID = startingLocUserAudioFiles;
+    originalAmpList = std::make_shared<std::vector<Amplitudes>>();
+}
+
+std::string Globals::soundFilePath(int64_t uniqueID) {
+    return persistentDataPath + "/sounds/" + std::to_string(uniqueID) + ".wav";
+}
+
+int64_t Globals::GenUniqueID() {
+    curSoundUniqueID = std::max(curSoundUniqueID, startingLocUserAudioFiles);
+    std::error_code ec;
+    do {
+        ++curSoundUniqueID;
+    } while (audioClipDictionary.count(curSoundUniqueID) != 0 ||
+             std::filesystem::exists(soundFilePath(curSoundUniqueID), ec));
+    GameState().SaveGameSettings();
+    return curSoundUniqueID;
+}
+
+void Globals::ensureCounterAbove(const std::vector<std::shared_ptr<Subsection>>& catalog) {
+    curSoundUniqueID = std::max(curSoundUniqueID, startingLocUserAudioFiles);
+    for (const auto& subsec : catalog)
+        for (const auto& ques : subsec->questionList)
+            curSoundUniqueID = std::max(curSoundUniqueID, ques->uniqueID);
 }

@@ -2,11 +2,28 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/Amplitudes.h"
+#include "analysis/Spectrogram.h"
+#include "engine/Ref.h"
+#include "engine/TaskPool.h"
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+class GameObject;
+class Text;
+} // namespace engine
+class AudioClipFile;
+class AudioRecorder;
+class DefaultCatalog;
+class Subsection;
+class player;
+class question;
 
 // The one process-wide store of the game: never instantiated, every member static.
 class Globals {
@@ -49,7 +66,7 @@ class Globals {
     static std::string nameOf(menuTab v);
 
     // --- persisted settings ----------------------------------------------------
-    static inline int64_t curSoundUniqueID = 0;
+    static inline int64_t curSoundUniqueID = 0; // last identifier handed out to a user sound
     static inline int32_t settingsVersion = 1;
     static inline Accuracy accuracy = Accuracy::Standard;
     static inline Difficulty difficulty = Difficulty::Easy;
@@ -58,11 +75,35 @@ class Globals {
     static inline const std::array<int32_t, 3> spectrumSampleSizes = {1024, 1024, 1024};
     static inline const std::array<int32_t, 3> hopDistances = {512, 256, 128};
 
+    // --- the round and the menu -------------------------------------------------
+    // Recorders of the players who have recorded the current sound.
+    static inline std::vector<engine::Ref<AudioRecorder>> recordingList;
+    static inline State currentState = State::Start;
+    static inline menuTab menuState = menuTab::main;
+    static inline std::shared_ptr<question> currentQuestion;
+    static inline std::shared_ptr<Subsection> currentQuiz;
+
+    // --- audio players and recorders (weak: the scene owns them) -----------------
+    static inline engine::Ref<engine::AudioSource> audioSource;
+    static inline engine::Ref<engine::AudioSource> origionalAudioSource;
+    static inline engine::Ref<AudioRecorder> playingAudioRecorder;
+    static inline engine::Ref<AudioRecorder> activeAudioRecorder;
+
+    static inline int32_t playerIndex = 0;
+    static inline std::vector<std::shared_ptr<player>> playerList;
+
     // --- analysis hand-over --------------------------------------------------
     // Frame amplitudes of the current sound, loudest first. Replaced as a whole by
     // the original-sound analysis, never emptied under a reader.
     static inline std::shared_ptr<std::vector<Amplitudes>> originalAmpList =
         std::make_shared<std::vector<Amplitudes>>();
+    // Set with release by the original-sound analysis after the data it guards.
+    static inline std::atomic<bool> isFinishedOriginalTask{false};
+    static inline std::shared_ptr<const Spectrogram> originalSoundSpectrumData;
+
+    // --- built-in catalogs, laid out with the screens -----------------------------
+    static inline engine::Ref<DefaultCatalog> defaultCat;
+    static inline engine::Ref<DefaultCatalog> secretCat;
 
     // --- declared limits ---------------------------------------------------------
     static inline int32_t numRandomQuestions = 3;
@@ -74,6 +115,10 @@ class Globals {
     static inline int32_t maxNameLenPlayerName = 15;
     static inline int64_t startingLocUserAudioFiles = 100000;
 
+    // --- folders -------------------------------------------------------------------
+    static inline std::string persistentDataPath;
+    static inline std::string dataPath;
+
     // --- guard flags (main thread only) ------------------------------------------
     static inline bool chooseAll = false;
     static inline bool globalMutex = false;
@@ -84,4 +129,34 @@ class Globals {
     static inline bool globalMutexSound = false;
     static inline bool zqVisuals = false;
     static inline bool isRecording = false;
+
+    // --- loaded sounds, by identifier, with their reference counts ------------------
+    static inline std::map<int64_t, std::shared_ptr<AudioClipFile>> audioClipDictionary;
+    static inline std::shared_ptr<AudioClipFile> defaultAudioClip;      // identifier 1
+    static inline std::shared_ptr<AudioClipFile> defaultEmptyAudioClip; // identifier 2
+
+    static inline bool tutorialFinished = false;
+    static inline engine::TaskHandle originalSoundTask;
+
+    // --- scene references ---------------------------------------------------------
+    static inline engine::Ref<engine::GameObject> nextPlayerUI;
+    static inline std::shared_ptr<engine::AudioClip> emptySound;
+    static inline bool problemLoadingSavedSounds = false;
+    static inline engine::Ref<engine::GameObject> diskErrorConfigUI;
+    static inline engine::Ref<engine::Text> diskErrorConfigTextUI;
+
+    // Called first thing at start-up: empty dictionary and lists, the first audio player of
+    // the scene, the data folders, the identifier counter at its starting value.
+    static void Initialize();
+
+    // Hands out the next identifier for a user sound and saves the settings at once. An
+    // identifier that is in the dictionary or already has a file is skipped.
+    static int64_t GenUniqueID();
+
+    // Raises the counter to at least startingLocUserAudioFiles and the largest user
+    // identifier of the catalog, so that no identifier in use is handed out again.
+    static void ensureCounterAbove(const std::vector<std::shared_ptr<Subsection>>& catalog);
+
+    // "{persistentDataPath}/sounds/{id}.wav"
+    static std::string soundFilePath(int64_t uniqueID);
 };

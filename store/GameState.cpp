@@ -1,0 +1,173 @@
+#include "store/GameState.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "audio/SaveWav.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/ObjectStore.h"
+#include "engine/Ui.h"
+#include "state/AudioClipFile.h"
+#include "state/DefaultCatalog.h"
+#include "state/Subsection.h"
+#include "store/SavedSoundLoader.h"
+
+using engine::Log;
+using engine::ObjectStore;
+
+GameState::Catalog GameState::InitiatlizeGameSettings() {
+    const bool hasSettings = ObjectStore::exists(kSettingsKey);
+    const bool hasCatalog = ObjectStore::exists(kCatalogKey);
+    if (!hasSettings && !hasCatalog) {
+        // First run: the shared state holds its start values.
+        SaveGameSettings();
+        Catalog list = CreateStartingCatFromDefault();
+        SaveCatalog(list);
+        return list;
+    }
+    if (hasSettings) LoadGameSettings();
+
+    Catalog list;
+    // A catalog that could not be decoded has been moved aside by the load.
+    if (hasCatalog) list = LoadCatalog();
+    if (!ObjectStore::exists(kCatalogKey)) {
+        list = CreateStartingCatFromDefault();
+        SaveCatalog(list);
+    }
+    // A lost or stale settings document must not restart the counter under existing sounds.
+    Globals::ensureCounterAbove(list);
+    if (!hasSettings || Globals::curSoundUniqueID != gameSettings.uniqueID) SaveGameSettings();
+    return list;
+}
+
+void GameState::SaveGameSettings() {
+    gameSettings = GameSettings();
+    gameSettings.CopyGameSettings();
+    try {
+        ObjectStore::save(kSettingsKey, gameSettings);
+    } catch (const engine::StoreIoError& e) {
+        Log::error(std::string("SaveGameSetting Error - ") + e.what());
+        SaveErrorConfig(e.what());
+    }
+}
+
+void GameState::LoadGameSettings() {
+    // A document that cannot be decoded gives the start values of this run.
+    GameSettings startValues;
+    startValues.CopyGameSettings();
+    try {
+        gameSettings = ObjectStore::loadAs<GameSettings>(kSettingsKey, startValues);
+    } catch (const engine::StoreIoError& e) {
+        Log::error(std::string("LoadGameSettings Error - ") + e.what());
+        gameSettings = startValues;
+    }
+    gameSettings.UpdateGameSettings();
+}
+
+void GameState::SaveCatalog(const Catalog& subsec) {
+    gameCatalog = GameCatalog();
+    gameCatalog.CopyGameCatalog(subsec);
+    try {
+        ObjectStore::save(kCatalogKey, gameCatalog);
+    } catch (const engine::StoreIoError& e) {
+        Log::error(std::string("SaveCatalog Error ") + e.what());
+        SaveErrorConfig(e.what());
+    }
+}
+
+GameState::Catalog GameState::LoadCatalog() {
+    try {
+        gameCatalog = ObjectStore::loadAs<GameCatalog>(kCatalogKey, GameCatalog());
+    } catch (const engine::StoreIoError& e) {
+        Log::error(std::string("LoadCatalog Error ") + e.what());
+        SaveErrorConfig(e.what());
+        gameCatalog = GameCatalog();
+    }
+    Catalog list;
+    gameCatalog.UpdateGameCatalog(list);
+    PopulateAudioClips(list);
+    return list;
+}
+
+GameState::Catalog GameState::CreateStartingCatFromDefault() {
+    Catalog list;
+    const DefaultCatalog* defaults = Globals::defaultCat.get();
+    if (!defaults) return list;
+    for (const DefaultSubsection& entry : defaults->subsec) {
+        auto subsec = std::make_shared<Subsection>();
+        subsec->catName = entry.catName;
+        subsec->catColor = entry.catColor;
+        for (const DefaultQuestion& d : entry.questionList) {
+            auto ques = std::make_shared<question>();
+            ques->soundName = d.soundName;
+            ques->uniqueID = d.uniqueID;
+            ques->sound = d.sound;
+            ques->difficulty = d.diffy;
+            subsec->questionList.push_back(std::move(ques));
+        }
+        list.push_back(std::move(subsec));
+    }
+    return list;
+}
+
+void GameState::PopulateUniqueIDDefaultCatalog() {
+    int64_t next = 100;
+    for (DefaultCatalog* cat : {Globals::defaultCat.get(), Globals::secretCat.get()}) {
+        if (!cat) continue;
+        for (DefaultSubsection& subsec : cat->subsec)
+            for (DefaultQuestion& ques : subsec.questionList)
+                ques.uniqueID = next++;
+    }
+}
+
+void GameState::PopulateAudioClips(const Catalog& subsec) {
+    SavedSoundLoader::Difficulties difficulties{{1, Globals::Difficulty::Easy},
+                                                {2, Globals::Difficulty::Easy}};
+    for (DefaultCatalog* cat : {Globals::defaultCat.get(), Globals::secretCat.get()}) {
+        if (!cat) continue;
+        for (const DefaultSubsection& entry : cat->subsec) {
+            for (const DefaultQuestion& d : entry.questionList) {
+                if (Globals::audioClipDictionary.count(d.uniqueID)) {
+                    // Scene data error: the first sound with the identifier keeps it.
+                    Log::error("Duplicate sound identifier in the built-in catalogs = " +
+                               std::to_string(d.uniqueID) + " , " + d.soundName);
+                    continue;
+                }
+                auto entryFile = std::make_shared<AudioClipFile>();
+                entryFile->uniqueID = d.uniqueID;
+                entryFile->sound = d.sound;
+                entryFile->referenceCount = 1;
+                Globals::audioClipDictionary[d.uniqueID] = entryFile;
+                difficulties[d.uniqueID] = d.diffy;
+            }
+        }
+    }
+    // The loader walks its own list, so edits of the catalog cannot pull it from under it.
+    std::vector<std::shared_ptr<question>> sounds;
+    for (const auto& category : subsec)
+        sounds.insert(sounds.end(), category->questionList.begin(), category->questionList.end());
+    SavedSoundLoader::start(std::move(sounds), std::move(difficulties));
+}
+
+void GameState::SaveErrorConfig(const std::string& errorMessage) {
+    if (auto* panel = Globals::diskErrorConfigUI.get()) panel->setActive(true);
+    if (auto* text = Globals::diskErrorConfigTextUI.get()) text->text = errorMessage;
+}
+
+bool GameState::SaveAudioClip(int64_t uniqueID, const std::shared_ptr<engine::AudioClip>& sound) {
+    return SaveWav::Save2(std::to_string(uniqueID), sound);
+}
+
+void GameState::DeleteAudioFile(int64_t uniqueID) {
+    if (uniqueID < Globals::startingLocUserAudioFiles) return;
+    auto it = Globals::audioClipDictionary.find(uniqueID);
+    if (it == Globals::audioClipDictionary.end()) return;
+    if (--it->second->referenceCount > 0) return;
+    std::error_code ec;
+    std::filesystem::remove(Globals::soundFilePath(uniqueID), ec);
+    if (ec)
+        Log::error("DeleteAudioFile - cannot remove " + Globals::soundFilePath(uniqueID) + " - " +
+                   ec.message());
+    Globals::audioClipDictionary.erase(it);
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/GameCatalog.h"
+#include "store/GameSettings.h"
+
+namespace engine {
+class AudioClip;
+}
+class Subsection;
+
+// The game's persistent store: the settings and catalog documents and the user sound files.
+// Keeps nothing between operations: every caller makes a new one for one call.
+class GameState {
+  public:
+    using Catalog = std::vector<std::shared_ptr<Subsection>>;
+
+    static constexpr const char* kSettingsKey = "GameSettings";
+    static constexpr const char* kCatalogKey = "Catalog";
+
+    GameSettings gameSettings; // the settings record last saved or loaded by this instance
+    GameCatalog gameCatalog;   // the catalog record last saved or loaded by this instance
+
+    // Start-up. First run (neither document): writes the start settings and the default
+    // catalog. Later run: restores the settings and the catalog and starts attaching the
+    // stored sounds in the background. A missing catalog is rebuilt from the default one; a
+    // missing settings document never costs the catalog. Either way the identifier counter
+    // ends up above every identifier in use.
+    Catalog InitiatlizeGameSettings();
+
+    // Save errors of the disk are logged and shown on the disk-error panel; the live state
+    // stays as it is.
+    void SaveGameSettings();
+    void LoadGameSettings();
+    void SaveCatalog(const Catalog& subsec);
+    // Reads the catalog and starts attaching audio to it; returns before that ends.
+    Catalog LoadCatalog();
+    Catalog CreateStartingCatFromDefault();
+    // Numbers the sounds of the default and then the secret catalog 100, 101, ...
+    void PopulateUniqueIDDefaultCatalog();
+    void SaveErrorConfig(const std::string& errorMessage);
+    bool SaveAudioClip(int64_t uniqueID, const std::shared_ptr<engine::AudioClip>& sound);
+    // Drops one reference to a user sound; the last one takes its file and entry with it.
+    // Built-in, placeholder and unknown identifiers change nothing.
+    void DeleteAudioFile(int64_t uniqueID);
+
+  private:
+    void PopulateAudioClips(const Catalog& subsec);
+};

@@ -1,0 +1,165 @@
+#include "store/SavedSoundLoader.h"
+
+#include "engine/CrashReport.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "state/AudioClipFile.h"
+#include "state/question.h"
+
+using engine::CrashReport;
+using engine::Log;
+
+namespace {
+bool isUserSound(int64_t id) {
+    return id >= Globals::startingLocUserAudioFiles;
+}
+
+std::string fileUrl(int64_t id) {
+    return "file://" + Globals::soundFilePath(id);
+}
+
+double now() {
+    return engine::Engine::get().timeExact();
+}
+} // namespace
+
+void SavedSoundLoader::start(std::vector<std::shared_ptr<question>> sounds,
+                             Difficulties difficulties) {
+    auto holder = engine::GameObject::create("SavedSoundLoader");
+    auto& loader = holder->addComponent<SavedSoundLoader>();
+    loader.sounds_ = std::move(sounds);
+    loader.difficulties_ = std::move(difficulties);
+    ++active_;
+    // Sounds of the game and sounds ahead of the first file are attached right away.
+    loader.update();
+}
+
+void SavedSoundLoader::onEnable() {
+    if (finished_) return;
+    holdsGuard_ = true;
+    Globals::globalMutex = true;
+}
+
+void SavedSoundLoader::onDisable() {
+    if (!holdsGuard_) return;
+    holdsGuard_ = false;
+    Globals::globalMutex = false;
+}
+
+void SavedSoundLoader::onDestroy() {
+    // Destroyed with the scene before the end: the sounds left stay without audio.
+    if (finished_) return;
+    finished_ = true;
+    --active_;
+    onDisable();
+}
+
+void SavedSoundLoader::update() {
+    if (finished_) return;
+    // The flag stays taken while sounds are left, even after an error hook freed it.
+    holdsGuard_ = true;
+    Globals::globalMutex = true;
+    try {
+        if (attachReady()) finish();
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+bool SavedSoundLoader::attachReady() {
+    decodeAhead();
+    while (next_ < sounds_.size()) {
+        question& ques = *sounds_[next_];
+        CrashReport::setMetadata("InitAudioLoading", "false");
+        CrashReport::setMetadata("InitAudioName", ques.soundName);
+        CrashReport::setMetadata("InitAudioUniqeID", std::to_string(ques.uniqueID));
+        if (isUserSound(ques.uniqueID) && !Globals::audioClipDictionary.count(ques.uniqueID)) {
+            CrashReport::setMetadata("InitAudioLoading", "true");
+            if (!attachUserSound(ques)) return false;
+        } else {
+            attachKnownSound(ques);
+        }
+        ++next_;
+        decodeAhead();
+    }
+    return true;
+}
+
+void SavedSoundLoader::decodeAhead() {
+    for (; scan_ < sounds_.size() && decoding_.size() < kAhead; ++scan_) {
+        const int64_t id = sounds_[scan_]->uniqueID;
+        if (!isUserSound(id) || Globals::audioClipDictionary.count(id) || !asked_.insert(id).second)
+            continue;
+        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now()};
+    }
+}
+
+void SavedSoundLoader::attachKnownSound(question& ques) {
+    auto it = Globals::audioClipDictionary.find(ques.uniqueID);
+    if (it == Globals::audioClipDictionary.end()) {
+        Log::error("AudioClipNotFound = " + ques.soundName + " , " + std::to_string(ques.uniqueID));
+        ques.sound = Globals::defaultAudioClip ? Globals::defaultAudioClip->sound : nullptr;
+        ques.difficulty = Globals::Difficulty::Easy;
+        if (Globals::defaultAudioClip) ++Globals::defaultAudioClip->referenceCount;
+        Globals::problemLoadingSavedSounds = true;
+        return;
+    }
+    ques.sound = it->second->sound;
+    auto d = difficulties_.find(ques.uniqueID);
+    if (d != difficulties_.end()) {
+        ques.difficulty = d->second;
+    } else {
+        Log::error("Missing Sound Key in Diff PopulateAudioClips = " + ques.soundName);
+        ques.difficulty = Globals::Difficulty::Easy;
+    }
+    ++it->second->referenceCount;
+}
+
+bool SavedSoundLoader::attachUserSound(question& ques) {
+    const int64_t id = ques.uniqueID;
+    auto pending = decoding_.find(id);
+    if (pending == decoding_.end()) {
+        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now()};
+        asked_.insert(id);
+        pending = decoding_.find(id);
+    }
+    const auto& request = pending->second.request;
+    const std::string url = fileUrl(id);
+    std::shared_ptr<engine::AudioClip> clip;
+    if (request->done()) {
+        clip = request->clip();
+        if (!clip) Log::error("LoadClip - File not found " + url + " - " + request->error());
+    } else if (now() - pending->second.started > kFileTimeLimit) {
+        // A file that never finishes decoding must not hold up the catalog for ever.
+        Log::error("LoadClip - File not found " + url + " - no result in time");
+    } else {
+        return false;
+    }
+    decoding_.erase(pending);
+
+    ques.sound = clip;
+    ques.difficulty = Globals::Difficulty::Easy;
+    auto entry = std::make_shared<AudioClipFile>();
+    entry->uniqueID = id;
+    entry->referenceCount = 1;
+    entry->sound = clip;
+    if (!clip) {
+        Globals::problemLoadingSavedSounds = true;
+        Log::error("NoAudioClipFound " + ques.soundName + " , " + std::to_string(id) + " , " + url);
+        entry->sound = Globals::emptySound;
+    }
+    Globals::audioClipDictionary[id] = entry;
+    return true;
+}
+
+void SavedSoundLoader::finish() {
+    if (finished_) return;
+    finished_ = true;
+    --active_;
+    sounds_.clear();
+    decoding_.clear();
+    onDisable();
+    gameObject().destroy();
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "engine/TaskPool.h"
+#include "engine/Ui.h"
+#include "state/AudioClipFile.h"
+#include "state/Subsection.h"
+#include "store/SavedSoundLoader.h"
+#include "support/StoreFixture.h"
+
+using engine::LogLevel;
+
+namespace {
+nlohmann::json sound(int64_t id) {
+    return {{"soundName", "s" + std::to_string(id)}, {"uniqueID", id}};
+}
+
+// Lets files grow to at most `bytes` while it lives: a write beyond fails as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+  private:
+    rlimit old_{};
+};
+// Ends, when the test ends, every decoding that waits on a pipe.
+class StuckFile {
+  public:
+    explicit StuckFile(std::filesystem::path p) : path_(std::move(p)) {}
+    ~StuckFile() { release(); }
+    void release() const {
+        for (int i = 0; i < 2000 && engine::TaskPool::running() > 0; ++i) {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+} // namespace
+
+class GameStateSounds : public StoreFixture {
+  protected:
+    // The next run, with a catalog of the given categories of stored sounds.
+    GameState::Catalog runWith(const nlohmann::json& categories) {
+        writeDocument("Catalog", nlohmann::json{{"catalogGame", categories}}.dump());
+        restart();
+        return startUp();
+    }
+};
+
+TEST_F(GameStateSounds, SharedUserSoundKeepsItsFileUntilTheLastReference) {
+    startUp();
+    writeSound(100001);
+    const auto catalog =
+        runWith({{{"catName", "A"}, {"questionList", {sound(100001)}}},
+                 {{"catName", "B"}, {"questionList", {sound(100001), sound(100)}}}});
+    waitForSounds();
+    EXPECT_EQ(Globals::audioClipDictionary.at(100001)->referenceCount, 2);
+    EXPECT_EQ(catalog[0]->questionList[0]->sound, catalog[1]->questionList[0]->sound);
+    EXPECT_EQ(log.count(LogLevel::Error, "Missing Sound Key in Diff PopulateAudioClips = s100001"),
+              1);
+
+    GameState().DeleteAudioFile(100001);
+    EXPECT_TRUE(std::filesystem::exists(soundFile(100001)));
+    EXPECT_EQ(Globals::audioClipDictionary.at(100001)->referenceCount, 1);
+    GameState().DeleteAudioFile(100001);
+    EXPECT_FALSE(std::filesystem::exists(soundFile(100001)));
+    EXPECT_EQ(Globals::audioClipDictionary.count(100001), 0u);
+}
+
+TEST_F(GameStateSounds, ReleasingBuiltInPlaceholderOrUnknownSoundsChangesNothing) {
+    startUp();
+    writeSound(100000);
+    writeSound(100009);
+    Globals::audioClipDictionary[100000] = std::make_shared<AudioClipFile>(
+        AudioClipFile{100000, newSoundClip, 1}); // the boundary counts as a user sound
+    for (int64_t id :
+         {int64_t{1}, int64_t{2}, int64_t{100}, int64_t{99999}, int64_t{-1}, int64_t{100009}})
+        GameState().DeleteAudioFile(id);
+    EXPECT_EQ(Globals::audioClipDictionary.at(1)->referenceCount, 10);
+    EXPECT_EQ(Globals::audioClipDictionary.at(2)->referenceCount, 10);
+    EXPECT_TRUE(std::filesystem::exists(soundFile(100009))); // not in the dictionary
+    GameState().DeleteAudioFile(100000);
+    EXPECT_FALSE(std::filesystem::exists(soundFile(100000)));
+}
+
+TEST_F(GameStateSounds, FailedSavesShowTheDiskErrorPanelAndKeepEverything) {
+    auto catalog = startUp();
+    const std::string before = readDocument("Catalog").dump();
+    catalog.push_back(std::make_shared<Subsection>());
+    catalog.back()->catName = "A category with a long name to need more bytes";
+    Globals::accuracy = Globals::Accuracy::Basic;
+    {
+        FileSizeLimit full(64);
+        GameState().SaveCatalog(catalog);
+        EXPECT_TRUE(diskErrorPanel->activeSelf());
+        EXPECT_FALSE(diskErrorText->text.empty());
+        EXPECT_TRUE(log.has(LogLevel::Error, "SaveCatalog Error " + diskErrorText->text));
+        GameState().SaveGameSettings();
+        EXPECT_TRUE(log.has(LogLevel::Error, "SaveGameSetting Error - "));
+    }
+    EXPECT_EQ(readDocument("Catalog").dump(), before);
+    EXPECT_EQ(readDocument("GameSettings")["accuracy"], 1);
+    EXPECT_EQ(catalog.size(), 3u);
+    EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Basic);
+    for (const auto& f : std::filesystem::directory_iterator(dataDir.path()))
+        EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos)
+            << "left behind: " << f.path();
+}
+
+TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndLetsGoOfTheGuard) {
+    startUp();
+    nlohmann::json sounds = nlohmann::json::array();
+    for (int64_t id = 100001; id <= 100030; ++id) {
+        writeSound(id, 0.05f);
+        sounds.push_back(sound(id));
+    }
+    // A file whose decoding never ends by itself: reading a pipe waits for a writer.
+    std::filesystem::remove(soundFile(100015));
+    ASSERT_EQ(::mkfifo(soundFile(100015).c_str(), 0644), 0);
+    StuckFile stuck(soundFile(100015));
+    auto catalog = runWith({{{"catName", "A"}, {"questionList", sounds}}});
+    ASSERT_TRUE(Globals::globalMutex);
+
+    // The catalog changes under the loader: every sound still gets its audio.
+    const auto kept = catalog[0]->questionList;
+    catalog.clear();
+    advancePaced(SavedSoundLoader::kFileTimeLimit - 1);
+    EXPECT_TRUE(Globals::globalMutex);
+    EXPECT_NE(kept[13]->sound, nullptr);
+    EXPECT_EQ(kept[15]->sound, nullptr);
+    waitForSounds(2);
+    EXPECT_FALSE(Globals::globalMutex);
+    EXPECT_TRUE(log.has(LogLevel::Error, "NoAudioClipFound s100015 , 100015"));
+    EXPECT_EQ(Globals::audioClipDictionary.at(100015)->sound, emptyClip);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i]->sound == nullptr, i == 14) << kept[i]->uniqueID;
+
+    // A loader destroyed half-way (the scene goes) lets go of the guard too.
+    stuck.release();
+    runWith({{{"catName", "A"}, {"questionList", sounds}}});
+    ASSERT_TRUE(Globals::globalMutex);
+    scene().find("SavedSoundLoader")->destroy();
+    EXPECT_FALSE(Globals::globalMutex);
+    EXPECT_FALSE(SavedSoundLoader::loading());
+}

@@ -1,0 +1,170 @@
+#include "support/StoreFixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "audio/SaveWav.h"
+#include "engine/ObjectStore.h"
+#include "engine/TaskPool.h"
+#include "engine/Ui.h"
+#include "state/AudioClipFile.h"
+#include "state/Subsection.h"
+#include "state/player.h"
+#include "store/SavedSoundLoader.h"
+
+void resetGlobals() {
+    Globals::curSoundUniqueID = 0;
+    Globals::settingsVersion = 1;
+    Globals::accuracy = Globals::Accuracy::Standard;
+    Globals::difficulty = Globals::Difficulty::Easy;
+    Globals::recordingList.clear();
+    Globals::currentState = Globals::State::Start;
+    Globals::menuState = Globals::menuTab::main;
+    Globals::currentQuestion.reset();
+    Globals::currentQuiz.reset();
+    Globals::audioSource.reset();
+    Globals::origionalAudioSource.reset();
+    Globals::playingAudioRecorder.reset();
+    Globals::activeAudioRecorder.reset();
+    Globals::playerIndex = 0;
+    Globals::playerList.clear();
+    Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
+    Globals::isFinishedOriginalTask.store(false);
+    Globals::originalSoundSpectrumData.reset();
+    Globals::defaultCat.reset();
+    Globals::secretCat.reset();
+    Globals::numRandomQuestions = 3;
+    Globals::startingLocUserAudioFiles = 100000;
+    Globals::persistentDataPath.clear();
+    Globals::dataPath.clear();
+    Globals::chooseAll = Globals::globalMutex = Globals::globalMutexDelete = false;
+    Globals::globalMutexTransition = Globals::globalMutexStart = Globals::globalMutexPlayer = false;
+    Globals::globalMutexSound = Globals::zqVisuals = Globals::isRecording = false;
+    Globals::audioClipDictionary.clear();
+    Globals::defaultAudioClip.reset();
+    Globals::defaultEmptyAudioClip.reset();
+    Globals::tutorialFinished = false;
+    Globals::originalSoundTask = {};
+    Globals::nextPlayerUI.reset();
+    Globals::emptySound.reset();
+    Globals::problemLoadingSavedSounds = false;
+    Globals::diskErrorConfigUI.reset();
+    Globals::diskErrorConfigTextUI.reset();
+}
+
+std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float seconds, int hz,
+                                            int channels, float amp) {
+    const int frames = static_cast<int>(seconds * static_cast<float>(hz));
+    auto clip = engine::AudioClip::create(name, frames, channels, hz);
+    std::vector<float> values(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = amp * std::sin(2.0f * 3.14159265f * 440.0f *
+                                   static_cast<float>(i / static_cast<size_t>(channels)) /
+                                   static_cast<float>(hz));
+    clip->setData(values, 0);
+    return clip;
+}
+
+StoreFixture::StoreFixture() {
+    resetGlobals();
+    buildScene();
+}
+
+StoreFixture::~StoreFixture() {
+    engine.reset();
+    engine::TaskPool::waitAll();
+    resetGlobals();
+}
+
+void StoreFixture::buildScene() {
+    newSoundClip = toneClip("NewSound", 0.2f);
+    emptyClip = engine::AudioClip::create("EmptySound", 4410, 1, 44100);
+
+    auto catalogs = engine::GameObject::create("Catalogs");
+    defaults = &catalogs->addComponent<DefaultCatalog>();
+    defaults->subsec = {{"Animals",
+                         {0.1f, 0.2f, 0.3f, 1.0f},
+                         {{"Cuckoo", 100, toneClip("Cuckoo", 0.2f), Globals::Difficulty::Medium},
+                          {"Cow", 101, toneClip("Cow", 0.2f), Globals::Difficulty::Easy}}},
+                        {"Machines",
+                         {0.5f, 0.5f, 0.0f, 1.0f},
+                         {{"Siren", 102, toneClip("Siren", 0.2f), Globals::Difficulty::Hard}}}};
+    auto hidden = engine::GameObject::create("SecretCatalog");
+    secret = &hidden->addComponent<DefaultCatalog>();
+    secret->subsec = {{"Secret",
+                       {1, 0, 0, 1},
+                       {{"Laser", 110, toneClip("Laser", 0.2f), Globals::Difficulty::Hard}}}};
+
+    auto panel = engine::GameObject::create("DiskErrorPanel");
+    auto label = engine::GameObject::create("DiskErrorText", panel.get());
+    diskErrorText = &label->addComponent<engine::Text>();
+    panel->setActive(false);
+    diskErrorPanel = panel.get();
+}
+
+GameState::Catalog StoreFixture::startUp() {
+    Globals::Initialize();
+    Globals::defaultCat = defaults;
+    Globals::secretCat = secret;
+    Globals::emptySound = emptyClip;
+    Globals::diskErrorConfigUI = diskErrorPanel;
+    Globals::diskErrorConfigTextUI = diskErrorText;
+    Globals::problemLoadingSavedSounds = false;
+    for (auto [id, clip] :
+         {std::pair{int64_t{1}, newSoundClip}, std::pair{int64_t{2}, emptyClip}}) {
+        auto entry = std::make_shared<AudioClipFile>();
+        entry->uniqueID = id;
+        entry->sound = clip;
+        entry->referenceCount = 10;
+        Globals::audioClipDictionary[id] = entry;
+    }
+    Globals::defaultAudioClip = Globals::audioClipDictionary[1];
+    Globals::defaultEmptyAudioClip = Globals::audioClipDictionary[2];
+    return GameState().InitiatlizeGameSettings();
+}
+
+void StoreFixture::restart() {
+    engine.reset();
+    engine::TaskPool::waitAll();
+    resetGlobals();
+    engine = std::make_unique<engine::Engine>();
+    buildScene();
+}
+
+int StoreFixture::waitForSounds(double maxSeconds) {
+    int frames = 0;
+    while (SavedSoundLoader::loading() && frames < maxSeconds * 60) {
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++frames;
+    }
+    return frames;
+}
+
+void StoreFixture::advancePaced(double seconds) {
+    for (int frames = static_cast<int>(seconds * 60); frames > 0; --frames) {
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+nlohmann::json StoreFixture::readDocument(const std::string& key) const {
+    std::ifstream in(dataDir.path() / key);
+    return nlohmann::json::parse(in);
+}
+
+void StoreFixture::writeDocument(const std::string& key, const std::string& text) const {
+    std::ofstream(dataDir.path() / key) << text;
+}
+
+std::filesystem::path StoreFixture::soundFile(int64_t id) const {
+    return dataDir.path() / "sounds" / (std::to_string(id) + ".wav");
+}
+
+void StoreFixture::writeSound(int64_t id, float seconds) const {
+    if (Globals::persistentDataPath.empty()) Globals::persistentDataPath = dataDir.path().string();
+    ASSERT_TRUE(SaveWav::Save2(std::to_string(id), toneClip("rec", seconds)));
+}

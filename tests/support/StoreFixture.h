@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Audio.h"
+#include "state/DefaultCatalog.h"
+#include "store/GameState.h"
+#include "support/EngineFixture.h"
+
+// Puts every member of Globals back to its value at program start.
+void resetGlobals();
+
+// A sound of `seconds` at 440 Hz and amplitude `amp` (loud enough that trimming keeps it).
+std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float seconds, int hz = 44100,
+                                            int channels = 1, float amp = 0.5f);
+
+// The game as the menu controller starts it, on a fresh engine with a temporary data folder:
+// a default catalog of two categories (sounds 100, 101 and 102) and a secret one (sound 110),
+// the new-sound and empty-sound clips, and the disk-error panel with its label.
+class StoreFixture : public EngineFixture {
+  protected:
+    StoreFixture();
+    ~StoreFixture() override;
+
+    // Initialize, the scene references, the built-in entries 1 and 2 (count 10 each), and
+    // GameState::InitiatlizeGameSettings; returns the catalog to use.
+    GameState::Catalog startUp();
+    // A new run on the same data folder: a new engine, Globals as at program start.
+    void restart();
+    // Runs frames of 1/60 s while stored sounds are loading; returns the frames run. Each frame
+    // also lets a millisecond of real time pass, so that decoding on the workers keeps up with
+    // the game clock roughly as it does in a real window.
+    int waitForSounds(double maxSeconds = 10);
+    // Frames of 1/60 s, paced the same way, for `seconds` of game time.
+    void advancePaced(double seconds);
+
+    nlohmann::json readDocument(const std::string& key) const;
+    void writeDocument(const std::string& key, const std::string& text) const;
+    std::filesystem::path soundFile(int64_t id) const;
+    // Writes a user sound's file as the sound popup does.
+    void writeSound(int64_t id, float seconds = 0.3f) const;
+
+    std::shared_ptr<engine::AudioClip> newSoundClip, emptyClip;
+    DefaultCatalog* defaults = nullptr;
+    DefaultCatalog* secret = nullptr;
+    engine::GameObject* diskErrorPanel = nullptr;
+    engine::Text* diskErrorText = nullptr;
+
+  private:
+    void buildScene();
+};
