@@ -19,6 +19,7 @@
 #include "platform/sdl/FrameStats.h"
 #include "platform/sdl/GlTextures.h"
 #include "platform/sdl/LevelMeter.h"
+#include "platform/sdl/MicrophoneChooser.h"
 #include "platform/sdl/PlatformLog.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiMap.h"
@@ -115,15 +116,19 @@ int runGame(const GameOptions& options) {
     audio.setCaptureSink(microphone.get());
     engine::Microphone::setSource(microphone);
     bool microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
-    audio.onDevicesChanged = [&] {
-        microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
-    };
 
 #ifdef SOUNDALIKE_HAS_SCENE
     buildGameScene(eng);
 #else
     logWarning("This build has no scene yet: the window stays empty");
 #endif
+    MicrophoneChooser chooser;
+    chooser.attach(eng.scene().find("settingsMenuUI"));
+    audio.onDevicesChanged = [&] {
+        const auto names = haveAudio ? AudioDevices::deviceNames(true) : std::vector<std::string>{};
+        microphoneAvailable = !names.empty();
+        chooser.refresh(names);
+    };
 
     SceneRenderer renderer;
     GlTextures textures;
