@@ -1,10 +1,33 @@
 #include "engine/Component.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
 #include "engine/Engine.h"
+#include "engine/ui/Find.h"
 
 namespace engine {
 
 Component::~Component() = default;
+
+std::string Component::describe() const {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string type = (status == 0 && name) ? name : typeid(*this).name();
+    std::free(name);
+    return owner_ ? type + " on " + ui::pathOf(*owner_) : type;
+}
+
+void Component::invoke(const char* phase, void (Component::*call)()) {
+    try {
+        (this->*call)();
+    } catch (const std::exception& e) {
+        Log::exception(e.what(), std::string(phase) + " of " + describe());
+    } catch (...) {
+        Log::exception("unknown exception", std::string(phase) + " of " + describe());
+    }
+}
 
 bool Component::isActiveAndEnabled() const {
     return owner_ && enabled_ && !destroyed_ && owner_->activeInHierarchy();
@@ -18,10 +41,10 @@ void Component::setEnabled(bool on) {
     if (e && e->building()) return;
     if (on && awoken_ && !enableCalled_) {
         enableCalled_ = true;
-        guarded("onEnable", [&] { onEnable(); });
+        invoke("onEnable", &Component::onEnable);
     } else if (!on && enableCalled_) {
         enableCalled_ = false;
-        guarded("onDisable", [&] { onDisable(); });
+        invoke("onDisable", &Component::onDisable);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/Ref.h"
 #include "engine/Sequence.h"
@@ -49,9 +50,15 @@ class Component : public Lifetime {
     // Ends every sequence this component started.
     void stopAllSequences();
 
+    // "MainMenuManager on Canvas/Menu": for messages.
+    std::string describe() const;
+
   private:
     friend class GameObject;
     friend class Engine;
+    // Runs one lifecycle call; an escaping exception is logged as an exception naming the call,
+    // the component and its object.
+    void invoke(const char* phase, void (Component::*call)());
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -118,7 +118,7 @@ void Engine::frame(float dt) {
     for (auto* c : activeComponents())
         if (!c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            guarded("start", [&] { c->start(); });
+            c->invoke("start", &Component::start);
         }
 
     fixedAccumulator_ += dt;
@@ -127,12 +127,12 @@ void Engine::frame(float dt) {
         inFixedStep_ = true;
         for (auto* c : activeComponents())
             if (c->started_ && c->isActiveAndEnabled())
-                guarded("fixedUpdate", [&] { c->fixedUpdate(); });
+                c->invoke("fixedUpdate", &Component::fixedUpdate);
         inFixedStep_ = false;
     }
 
     for (auto* c : activeComponents())
-        if (c->started_ && c->isActiveAndEnabled()) guarded("update", [&] { c->update(); });
+        if (c->started_ && c->isActiveAndEnabled()) c->invoke("update", &Component::update);
 
     if (options_.microphoneEachFrame) Microphone::pump(dt);
     runSequences();
@@ -244,7 +244,8 @@ void Engine::resume(const std::shared_ptr<SeqRecord>& r) {
     }
     if (r->handle.done()) {
         if (auto err = r->handle.promise().error) {
-            guarded("sequence", [&] { std::rethrow_exception(err); });
+            std::string where = "sequence of " + r->owner->describe();
+            guarded(where.c_str(), [&] { std::rethrow_exception(err); });
         }
         finish(r);
     }

@@ -88,13 +88,18 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     if (!activeInHierarchy()) return;
     auto* e = Engine::instance();
     if (e && e->building()) return;
-    guarded("awake", [&] {
-        raw->awoken_ = true;
-        raw->awake();
-    });
-    if (raw->enabled_ && !raw->enableCalled_ && activeInHierarchy() && !raw->destroyed_) {
-        raw->enableCalled_ = true;
-        guarded("onEnable", [&] { raw->onEnable(); });
+    activateComponent(raw);
+}
+
+void GameObject::activateComponent(Component* c) {
+    if (c->destroyed_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->invoke("awake", &Component::awake);
+    }
+    if (c->enabled_ && !c->enableCalled_ && activeInHierarchy() && !c->destroyed_) {
+        c->enableCalled_ = true;
+        c->invoke("onEnable", &Component::onEnable);
     }
 }
 
@@ -104,17 +109,8 @@ void GameObject::activateTree() {
     auto keep = shared_from_this();
     // Index loops: handlers may add components or children while we walk.
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
         if (!activeInHierarchy()) return; // a handler hid us again
-        if (c->destroyed_) continue;
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            guarded("awake", [&] { c->awake(); });
-        }
-        if (c->enabled_ && !c->enableCalled_ && activeInHierarchy()) {
-            c->enableCalled_ = true;
-            guarded("onEnable", [&] { c->onEnable(); });
-        }
+        activateComponent(components_[i].get());
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
         auto child = children_[i];
@@ -130,7 +126,7 @@ void GameObject::deactivateTree() {
         if (e) e->endSequencesOf(*c);
         if (c->enableCalled_) {
             c->enableCalled_ = false;
-            guarded("onDisable", [&] { c->onDisable(); });
+            c->invoke("onDisable", &Component::onDisable);
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -150,10 +146,10 @@ void GameObject::destroyTree() {
         if (e) e->endSequencesOf(*c);
         if (c->enableCalled_) {
             c->enableCalled_ = false;
-            guarded("onDisable", [&] { c->onDisable(); });
+            c->invoke("onDisable", &Component::onDisable);
         }
         c->destroyed_ = true;
-        if (c->awoken_) guarded("onDestroy", [&] { c->onDestroy(); });
+        if (c->awoken_) c->invoke("onDestroy", &Component::onDestroy);
         if (e) e->endSequencesOf(*c); // onDestroy may have started one
         c->endLifetime();
     }

@@ -110,7 +110,8 @@ class GameObject : public std::enable_shared_from_this<GameObject>, public Lifet
 
   private:
     void attach(std::unique_ptr<Component> c);
-    void activateTree();   // awake / onEnable where due
+    void activateTree(); // awake / onEnable where due
+    void activateComponent(Component* c);
     void deactivateTree(); // onDisable and sequence end where due
     void destroyTree();
     std::shared_ptr<GameObject> cloneTree(CloneMap& map, std::vector<Component*>& made) const;

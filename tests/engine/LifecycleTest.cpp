@@ -151,6 +151,10 @@ TEST_F(Lifecycle, ErrorInUpdateIsLoggedAndTheGameGoesOn) {
     advance(3.0 / 60);
     EXPECT_EQ(t.frames, 3);
     EXPECT_EQ(log.count(LogLevel::Exception, "boom in update"), 3);
+    // The entry says where the error was caught.
+    EXPECT_NE(log.entries().back().detail.find("update of"), std::string::npos);
+    EXPECT_NE(log.entries().back().detail.find("Thrower on o"), std::string::npos)
+        << log.entries().back().detail;
 }
 
 TEST_F(Lifecycle, ObjectMayDestroyItselfFromItsOwnHandler) {
