@@ -93,6 +93,19 @@ void drawText(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const 
     }
 }
 
+std::vector<std::vector<std::string>> textsAround(const GameObject& o) {
+    std::vector<std::vector<std::string>> levels;
+    const GameObject* at = &o;
+    for (int level = 0; level < 3 && at; ++level, at = at->parent()) {
+        auto& texts = levels.emplace_back();
+        for (auto* t : at->getComponentsInChildren<engine::Text>())
+            if (!t->text.empty() && texts.size() < 24) texts.push_back(t->text);
+        for (auto* f : at->getComponentsInChildren<engine::InputField>())
+            if (!f->text.empty() && texts.size() < 24) texts.push_back(f->text);
+    }
+    return levels;
+}
+
 ImU32 shade(ImU32 base, float amount) {
     ImVec4 c = ImGui::ColorConvertU32ToFloat4(base);
     auto mix = [&](float v) { return amount > 0 ? v + (1 - v) * amount : v * (1 + amount); };
@@ -276,10 +289,10 @@ void SceneRenderer::submitInput(Item& item) {
     };
     auto note = [&](const char* kind, const std::string& name, const std::string& label) {
         const ImVec2 ia = ImGui::GetItemRectMin(), ib = ImGui::GetItemRectMax();
-        controls_.push_back(
-            {kind, name, engine::ui::pathOf(o), label, ia.x, ia.y, ib.x - ia.x, ib.y - ia.y});
+        controls_.push_back({kind, name, engine::ui::pathOf(o), label, textsAround(o), ia.x,
+                             ia.y, ib.x - ia.x, ib.y - ia.y});
     };
-    const auto* text = o.getComponent<engine::Text>();
+    const auto* text = o.getComponentInChildren<engine::Text>();
     const std::string caption = text ? text->text : std::string();
     if (item.backdrop) {
         const auto& l = ctx_->layout;

@@ -30,6 +30,9 @@ struct ShownControl {
     std::string name;  // the operation or field name
     std::string path;  // "Root/Panel/Button"
     std::string label; // the text shown on it
+    // The texts shown on it and below it, then below its parent, then below its grandparent
+    // (its tile or row): how a test tells apart the many "toggle" controls of a list.
+    std::vector<std::vector<std::string>> around;
     float x = 0, y = 0, width = 0, height = 0;
 };
 

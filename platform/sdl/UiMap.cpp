@@ -21,6 +21,7 @@ std::string UiMap::toJson(const std::vector<ShownControl>& controls, int windowW
                                  {"name", c->name},
                                  {"path", c->path},
                                  {"label", c->label},
+                                 {"around", c->around},
                                  {"x", c->x},
                                  {"y", c->y},
                                  {"width", c->width},

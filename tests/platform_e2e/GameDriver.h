@@ -1,0 +1,40 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Desktop.h"
+
+// Plays the game in the window the way a person does: reads which controls are on screen (the
+// game's --ui-map file), moves the pointer onto one and clicks, types on the keyboard.
+class GameDriver {
+  public:
+    struct Control {
+        std::string kind, name, path, label;
+        std::vector<std::vector<std::string>> around; // texts on it, its parent, grandparent
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+    GameDriver(Desktop& desktop, std::filesystem::path uiMap)
+        : desktop_(desktop), map_(std::move(uiMap)) {}
+
+    std::vector<Control> controls() const;
+    // The first shown control with that name (any when `text` is empty) showing `text`: on
+    // itself first, then on its parent (its tile or row), then one level further.
+    std::optional<Control> find(const std::string& name, const std::string& text = "") const;
+    std::optional<Control>
+    waitFor(const std::string& name, const std::string& label = "",
+            std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    bool waitGone(const std::string& name,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Waits for the control, clicks its middle and parks the pointer again; false if it never
+    // showed.
+    bool press(const std::string& name, const std::string& label = "");
+    // Clicks into the text field, types the text and confirms it with Enter.
+    bool type(const std::string& field, const std::string& text);
+
+  private:
+    Desktop& desktop_;
+    std::filesystem::path map_;
+};
