@@ -22,6 +22,9 @@ std::string fileUrl(int64_t id) {
 double now() {
     return engine::Engine::get().timeExact();
 }
+uint64_t frameNow() {
+    return engine::Engine::get().frameCount();
+}
 } // namespace
 
 void SavedSoundLoader::start(std::vector<std::shared_ptr<question>> sounds,
@@ -92,7 +95,7 @@ void SavedSoundLoader::decodeAhead() {
         const int64_t id = sounds_[scan_]->uniqueID;
         if (!isUserSound(id) || Globals::audioClipDictionary.count(id) || !asked_.insert(id).second)
             continue;
-        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now()};
+        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now(), frameNow()};
     }
 }
 
@@ -121,7 +124,7 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
     const int64_t id = ques.uniqueID;
     auto pending = decoding_.find(id);
     if (pending == decoding_.end()) {
-        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now()};
+        decoding_[id] = {engine::loadWavAsync(Globals::soundFilePath(id)), now(), frameNow()};
         asked_.insert(id);
         pending = decoding_.find(id);
     }
@@ -131,7 +134,8 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
     if (request->done()) {
         clip = request->clip();
         if (!clip) Log::error("LoadClip - File not found " + url + " - " + request->error());
-    } else if (now() - pending->second.started > kFileTimeLimit) {
+    } else if (now() - pending->second.started > kFileTimeLimit &&
+               frameNow() - pending->second.startFrame > kFileFrameLimit) {
         // A file that never finishes decoding must not hold up the catalog for ever.
         Log::error("LoadClip - File not found " + url + " - no result in time");
     } else {

@@ -20,10 +20,12 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
   public:
     using Difficulties = std::map<int64_t, Globals::Difficulty>;
 
-    // Game time one file may take to decode before its sound is given up as not loadable.
+    // Game time, and frames, one file may take to decode before its sound is given up as not
+    // loadable (both must pass, so that one long frame after a stall gives up nothing).
     static constexpr double kFileTimeLimit = 10.0;
+    static constexpr uint64_t kFileFrameLimit = 60;
     // Files decoded at once.
-    static constexpr size_t kAhead = 16;
+    static constexpr size_t kAhead = 64;
 
     // Attaches what needs no file at once and leaves a loader behind (on an object of its own
     // at the scene root) for the rest.
@@ -40,6 +42,7 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
     struct Pending {
         std::shared_ptr<engine::AudioFileLoader::Request> request;
         double started = 0;
+        uint64_t startFrame = 0;
     };
 
     // Attaches sounds from the head of the list while they are ready; true when all are done.

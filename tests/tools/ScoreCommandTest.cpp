@@ -16,6 +16,7 @@
 
 #include "analysis/CompareScript.h"
 #include "analysis/FFTAudio.h"
+#include "audio/WavData.h"
 #include "state/Globals.h"
 #include "tools/ScoreCommand.h"
 #include "tools/SoundFile.h"
@@ -71,6 +72,11 @@ class ScoreCommand : public testing::Test {
         }
         writeWav(dir / "stereo.wav", 2, stereo);
         writeWav(dir / "empty.wav", 1, {});
+        std::vector<float> padded(22050, 0.0f);
+        const auto loud = whistle(400.0, 44100);
+        padded.insert(padded.end(), loud.begin(), loud.end());
+        padded.resize(padded.size() + 22050, 0.0f);
+        writeWav(dir / "padded.wav", 1, padded);
         std::ofstream(dir / "malformed.wav") << "RIFF but not really a sound";
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
@@ -176,4 +182,24 @@ TEST_F(ScoreCommand, JsonCarriesFramesShiftAndRecords) {
                             "normAmp", "matched"})
         EXPECT_TRUE(record.contains(key)) << key;
     EXPECT_EQ(doc["matched_data"][0]["matched"], false); // cut at the start
+}
+
+TEST_F(ScoreCommand, TrimsTheSilenceAroundBothSoundsAsTheGameDoes) {
+    SoundData padded;
+    std::string error;
+    ASSERT_TRUE(readSoundFile(file("padded.wav"), padded, error));
+    const auto kept = wav::trimSamples(padded.samples, wav::kSilenceThreshold, 44100);
+    ASSERT_LT(kept.size(), padded.samples.size() - 30000);
+
+    for (const auto& [trim, length] :
+         {std::pair{true, kept.size()}, std::pair{false, padded.samples.size()}}) {
+        std::vector<std::string> args = {"--json", "--accuracy", "basic"};
+        if (!trim) args.push_back("--no-trim");
+        args.insert(args.end(), {file("padded.wav"), file("padded.wav")});
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto doc = nlohmann::json::parse(r.out);
+        EXPECT_EQ(doc["original_frames"], (length - 1024) / 512) << trim;
+        EXPECT_EQ(doc["imitation_frames"], (length - 1024) / 512) << trim;
+    }
 }
