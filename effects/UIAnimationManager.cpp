@@ -123,12 +123,13 @@ engine::Sequence UIAnimationManager::micAnimation() {
 }
 
 void UIAnimationManager::shrink(bool rattle) {
-    if (isTemplateInstance && !Attatchers.empty()) {
-        if (auto* holder = Attatchers.front().get()) {
-            for (const auto& p : holder->shrinkList)
-                if (!(p == anim)) playOn(p, kShrink);
-            playOn(holder->anim, kShrink);
-        }
+    if (isTemplateInstance) {
+        // A copy whose holder is unknown (or gone) has nothing to shrink against.
+        auto* holder = Attatchers.empty() ? nullptr : Attatchers.front().get();
+        if (!holder) return;
+        for (const auto& p : holder->shrinkList)
+            if (!(p == anim)) playOn(p, kShrink);
+        playOn(holder->anim, kShrink);
     }
     playAll(shrinkList, kShrink);
     if (rattle)

@@ -40,7 +40,7 @@ class UIAnimationManager : public engine::ComponentBase<UIAnimationManager> {
     void clickedButton();
     void clickedAnimate();
     // Shrinks the siblings and the holder (not this element), rattles this one and slides
-    // the elements above and below away.
+    // the elements above and below away. A template copy without an attacher does nothing.
     void shrinkOthers();
     void shrinkOthersNoRattle();
 

@@ -151,8 +151,10 @@ TEST_F(AnimationManager, ChoosingATileShrinksItsSiblingsAndTheHolderButNotItself
     // A copy without attachers, and an empty effect list, do nothing.
     auto lone = element("Lone");
     lone.manager->isTemplateInstance = true;
+    lone.manager->shrinkList = {up.player};
     lone.manager->shrinkOthers();
-    EXPECT_EQ(lone.player->timesPlayed("RattleShrink"), 1);
+    EXPECT_TRUE(lone.player->played().empty());
+    EXPECT_EQ(up.player->timesPlayed("ShrinkButton"), 0);
 }
 
 TEST_F(AnimationManager, ParticlesShowOneEffectAtRandomAndPoptestStaysHidden) {
