@@ -65,14 +65,16 @@ void GameState::LoadGameSettings() {
     gameSettings.UpdateGameSettings();
 }
 
-void GameState::SaveCatalog(const Catalog& subsec) {
+bool GameState::SaveCatalog(const Catalog& subsec) {
     gameCatalog = GameCatalog();
     gameCatalog.CopyGameCatalog(subsec);
     try {
         ObjectStore::save(kCatalogKey, gameCatalog);
+        return true;
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("SaveCatalog Error ") + e.what());
         SaveErrorConfig(e.what());
+        return false;
     }
 }
 

@@ -35,7 +35,8 @@ class GameState {
     // stays as it is.
     void SaveGameSettings();
     void LoadGameSettings();
-    void SaveCatalog(const Catalog& subsec);
+    // True when the catalog was written: a caller that drops files waits for it.
+    bool SaveCatalog(const Catalog& subsec);
     // Reads the catalog and starts attaching audio to it; returns before that ends.
     Catalog LoadCatalog();
     Catalog CreateStartingCatFromDefault();
