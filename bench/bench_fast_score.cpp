@@ -248,11 +248,11 @@ void run(const Case& c, bool quick) {
     double fast1 = 0, fast2 = 0;
     {
         tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        fast1 = bestOf(5, [&] { fastTurn = playTurn(original, mimic, true); });
+        fast1 = bestOf(9, [&] { fastTurn = playTurn(original, mimic, true); });
     }
     {
         tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        fast2 = bestOf(5, [&] { fastTurn = playTurn(original, mimic, true); });
+        fast2 = bestOf(9, [&] { fastTurn = playTurn(original, mimic, true); });
     }
     double extract1 = 0;
     {
@@ -287,14 +287,14 @@ void run(const Case& c, bool quick) {
     double compare1 = 0, compare2 = 0;
     {
         tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        compare2 = bestOf(5, [&] {
+        compare2 = bestOf(9, [&] {
             std::vector<MatchedData> r(a.frames());
             CompareScript(fastTurn.loudness).compareSounds(a, b, r);
         });
     }
     {
         tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        compare1 = bestOf(5, [&] {
+        compare1 = bestOf(9, [&] {
             std::vector<MatchedData> r(a.frames());
             CompareScript(fastTurn.loudness).compareSounds(a, b, r);
         });

@@ -24,6 +24,7 @@ ReadPlan matchingReadPlan(std::size_t rows, std::size_t cols,
     plan.cutColumns = matching::truncScaled(static_cast<int64_t>(cols), 0.05f);
     plan.maxShift = static_cast<int32_t>(
         std::max<int64_t>(0, static_cast<int64_t>(cols) - static_cast<int64_t>(rows)));
+    plan.narrowRoundsThreshold = matching::rounds[1].threshold;
     if (const auto* fractions = matching::spreadFractions(difficulty)) {
         for (std::size_t r = 0; r < matching::rounds.size(); ++r)
             plan.roundSpreads[r] = matching::truncScaled(static_cast<int64_t>(rows),

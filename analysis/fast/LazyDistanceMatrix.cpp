@@ -16,9 +16,11 @@ LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& m
     : original_(original), mimic_(mimic), plan_(std::move(plan)), kernel_(blockKernel()),
       rows_(original.frames), cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
       keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
+      farReachUpTo_(plan_.maxShift +
+                    *std::max_element(plan_.roundSpreads.begin(), plan_.roundSpreads.end()) - 1),
       arena_(static_cast<std::size_t>(rows_) * blocksPerRow_),
       table_(static_cast<std::size_t>(rows_) * blocksPerRow_, nullptr), orderPos_(rows_),
-      aligned_(rows_, 0), rowPass_(rows_, -1), rowBlocks_(rows_, 0),
+      aligned_(rows_, 0), rowBlocks_(rows_, 0),
       rowFloats_(static_cast<std::size_t>(kBatchRows) * original.bins), slotOfRow_(rows_, -1) {
     for (int i = 0; i < rows_; ++i)
         orderPos_[i] = i;
@@ -33,11 +35,12 @@ void LazyDistanceMatrix::enterRow(int i, int j) const {
     rowStartColumn_ = j;
     const int pos = orderPos_[i];
     if (pos < lastPos_) { // the matcher started its next pass over the loudness order
+        if (pass_ >= 1) dropSkippedRows(lastPos_ + 1, static_cast<int>(plan_.rowOrder.size()));
         ++pass_;
-        dropRowsLeftBehind();
+        lastPos_ = -1;
     }
+    if (pass_ >= 1) dropSkippedRows(lastPos_ + 1, pos);
     lastPos_ = pos;
-    rowPass_[i] = pass_;
     setHeld(i);
 }
 
@@ -54,11 +57,11 @@ void LazyDistanceMatrix::setHeld(int i) const {
         static_cast<unsigned>(std::min((span.heldLast + 1) * kBlockColumns, cols_) - heldLo_);
 }
 
-// A row that the last pass did not read was paired before it: no later pass reads it.
-void LazyDistanceMatrix::dropRowsLeftBehind() const {
-    if (pass_ < 2) return;
-    for (int r = 0; r < rows_; ++r) {
-        if (rowBlocks_[r] == 0 || rowPass_[r] >= pass_ - 1) continue;
+// A round passes over the rows that are paired already; no later round reads them.
+void LazyDistanceMatrix::dropSkippedRows(int fromPos, int toPos) const {
+    for (int p = std::max(fromPos, 0); p < toPos; ++p) {
+        const int32_t r = plan_.rowOrder[p];
+        if (r < 0 || r >= rows_ || rowBlocks_[r] == 0) continue;
         double** row = table_.data() + static_cast<std::size_t>(r) * blocksPerRow_;
         for (int b = 0; b < blocksPerRow_; ++b) {
             if (row[b] == nullptr) continue;
@@ -180,6 +183,33 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
         }
     }
     run(work_);
+    keepFarPartOfUnlikelyRows();
+}
+
+// Rows that find no close partner near their diagonal go on to the wider rounds, which read
+// what the alignment read beyond the first round's window again: keep it for them.
+void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
+    for (std::size_t s = 0; s < batch_.size(); ++s) {
+        const RowSpan& span = batch_[s];
+        if (span.heldFirst > span.heldLast || span.storedFirst > span.storedLast) continue;
+        const double* const* row =
+            table_.data() + static_cast<std::size_t>(span.row) * blocksPerRow_;
+        double nearest = 1e300;
+        for (int b = span.storedFirst; b <= span.storedLast; ++b)
+            for (int c = 0; c < kBlockColumns; ++c)
+                nearest = std::min(nearest, row[b][c]);
+        if (nearest < plan_.narrowRoundsThreshold) continue;
+        const int last = std::min<int64_t>(
+            span.heldLast, (static_cast<int64_t>(span.row) + farReachUpTo_) >> kShift);
+        for (int b = span.heldFirst; b <= last; ++b) {
+            double* cell = arena_.allocate();
+            const double* held =
+                heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
+            std::copy(held, held + kBlockColumns, cell);
+            table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b] = cell;
+            ++rowBlocks_[span.row];
+        }
+    }
 }
 
 int32_t LazyDistanceMatrix::spreadOfPass(int pass) const {
@@ -221,7 +251,7 @@ void LazyDistanceMatrix::computeWindow(int i, int j) const {
         for (std::size_t p = orderPos_[i] + 1;
              p < plan_.rowOrder.size() && buffers < static_cast<std::size_t>(kBatchRows); ++p) {
             const int32_t r = plan_.rowOrder[p];
-            if (r < 0 || r >= rows_ || rowPass_[r] >= 1 || r < cut || r > rows_ - cut) continue;
+            if (r < 0 || r >= rows_ || r < cut || r > rows_ - cut) continue;
             buffers += addWindow(r, r + offset - spread + 1, r + offset + spread - 1, buffers);
         }
     }

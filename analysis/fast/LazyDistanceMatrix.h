@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "analysis/fast/BlockArena.h"
@@ -23,6 +24,9 @@ struct ReadPlan {
     int32_t maxShift = 0;
     // Window half-width of each round (pass 1 to 9 after the alignment pass).
     std::array<int32_t, 9> roundSpreads{};
+    // A row with no distance below this near its diagonal is unlikely to be paired by the
+    // narrow rounds, and the wider windows of later rounds will read it again.
+    double narrowRoundsThreshold = std::numeric_limits<double>::infinity();
 };
 
 // The distance matrix of an original against a mimic, computed in blocks of
@@ -58,7 +62,7 @@ class LazyDistanceMatrix {
     };
     Stats stats() const;
 
-    static constexpr int kBatchRows = 64;
+    static constexpr int kBatchRows = 32;
 
   private:
     static constexpr int kShift = 5;
@@ -78,9 +82,10 @@ class LazyDistanceMatrix {
 
     void enterRow(int i, int j) const;
     void setHeld(int i) const;
-    void dropRowsLeftBehind() const;
+    void dropSkippedRows(int fromPos, int toPos) const;
     double miss(int i, int j) const;
     void run(const std::vector<Work>& work) const;
+    void keepFarPartOfUnlikelyRows() const;
     const float* rowAsFloat(int i, std::size_t buffer) const;
     bool addWindow(int i, int first, int last, std::size_t buffer) const;
     void computeAlignmentBatch(int orderPos) const;
@@ -95,13 +100,13 @@ class LazyDistanceMatrix {
     int rows_;
     int cols_;
     int blocksPerRow_;
-    int32_t keepUpTo_; // the alignment pass keeps columns up to row + keepUpTo_
+    int32_t keepUpTo_;     // the alignment pass keeps columns up to row + keepUpTo_
+    int32_t farReachUpTo_; // no round reads beyond row + farReachUpTo_
 
     mutable BlockArena arena_;
     mutable std::vector<double*> table_;
     std::vector<int32_t> orderPos_;
     mutable std::vector<uint8_t> aligned_;   // row already computed by an alignment batch
-    mutable std::vector<int32_t> rowPass_;   // last pass that read the row
     mutable std::vector<int32_t> rowBlocks_; // stored blocks of the row
     mutable std::vector<Work> work_;
     mutable std::vector<float> rowFloats_; // float copies of the rows being computed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -52,15 +53,20 @@ bool sameBits(double x, double y) {
 
 } // namespace
 
-// The matcher's pattern: one forward pass from the diagonal in loudness order, then
-// rounds reading windows around the shifted diagonal. Values must not depend on it.
+// The matcher's pattern: one forward pass from the diagonal in loudness order, then rounds
+// reading windows around the shifted diagonal, each passing over the rows paired before it.
+// Values must not depend on what the matrix keeps, drops or computes ahead.
 TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
     struct Case {
         int rows, cols, shift;
+        double narrowRoundsThreshold; // 0 keeps every row's far part, infinity none
     };
-    for (Case c : {Case{300, 300, 0}, Case{100, 340, 37}, Case{200, 90, 0}, Case{3, 2, 0}}) {
+    const double never = std::numeric_limits<double>::infinity();
+    for (Case c : {Case{300, 300, 0, never}, Case{300, 300, 0, 0.0}, Case{100, 340, 37, 0.0},
+                   Case{200, 90, 0, never}, Case{3, 2, 0, never}}) {
         Fixture f(c.rows, c.cols, 5);
-        const ReadPlan plan = f.plan(9);
+        ReadPlan plan = f.plan(9);
+        plan.narrowRoundsThreshold = c.narrowRoundsThreshold;
         LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
         ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
         ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
@@ -69,14 +75,17 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
             for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
                 ASSERT_TRUE(sameBits(m(i, j), f.expected(i, j))) << i << "," << j;
         }
-        for (int32_t spread : plan.roundSpreads) {
+        std::vector<bool> paired(c.rows, false);
+        for (int round = 0; round < 9; ++round) {
             for (int32_t o : plan.rowOrder) {
+                if (paired[o]) continue;
                 const int center = o + c.shift;
-                for (int k = 0; k < spread; ++k)
+                for (int k = 0; k < plan.roundSpreads[round]; ++k)
                     for (int x : {center + k, center - k}) {
                         if (x < 0 || x >= c.cols) continue;
                         ASSERT_TRUE(sameBits(m(o, x), f.expected(o, x))) << o << "," << x;
                     }
+                paired[o] = o % (round + 2) == 0;
             }
         }
     }
