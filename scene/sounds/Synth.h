@@ -24,7 +24,7 @@ namespace detail {
 inline constexpr int kSineTableSize = 4096;
 
 // sin(2π·i/size) by its Taylor series around the nearest quarter turn, worked out by the
-// compiler: the table costs nothing at start-up and is the same on every machine.
+// compiler: the table costs nothing at start-up.
 constexpr std::array<float, kSineTableSize + 1> makeSineTable() {
     std::array<float, kSineTableSize + 1> table{};
     constexpr double twoPi = 6.283185307179586476925;
@@ -54,7 +54,7 @@ inline constexpr auto kSineTable = makeSineTable();
 // Phase of an oscillator: one full turn is 2^32, so it wraps by itself.
 using Phase = uint32_t;
 
-// Phase from a count of turns (any sign, the whole turns dropped).
+// Phase from a count of turns (any sign, below 2^31 turns; the whole turns dropped).
 inline Phase toPhase(double cycles) {
     return static_cast<Phase>(static_cast<int64_t>(cycles * 4294967296.0));
 }
@@ -127,7 +127,10 @@ class Osc {
         return before;
     }
     // Advances by one sample; true when the phase completed a turn.
-    bool wrapped(float hz) { return step(hz) > phase_; }
+    bool wrapped(float hz) {
+        const Phase before = step(hz);
+        return before > phase_;
+    }
     // Phase step of one sample at `hz`.
     static Phase increment(float hz) {
         constexpr float perSample = 4294967296.0f / kSampleRate;
