@@ -4,6 +4,8 @@
 
 #include "analysis/CompareScript.h"
 #include "analysis/fast/FastDistances.h"
+#include "state/Globals.h"
+#include "state/player.h"
 
 namespace diagrams {
 
@@ -92,6 +94,18 @@ void SpectrumGraphDistanceMatrix(engine::Image& usedImage, const Spectrogram& li
             plus(*texture, x, 1, c);
     }
     show(usedImage, std::move(texture));
+}
+
+void showPlayerDiagrams(engine::GameObject& panel, engine::Image& original, engine::Image& mimic,
+                        engine::Image& matrix, int playerNumber) {
+    if (!Globals::zqVisuals) return;
+    panel.setActive(true);
+    static const Spectrogram none;
+    const auto& sound = Globals::originalSoundSpectrumData;
+    SpectrumGraphFFT(original, sound ? *sound : none);
+    const auto& p = Globals::playerList.at(static_cast<size_t>(playerNumber));
+    SpectrumGraphFFT(mimic, p->spectrumData ? *p->spectrumData : none);
+    SpectrumGraphDistanceMatrix(matrix, sound ? *sound : none, *p->spectrumData, p->matchedData);
 }
 
 } // namespace diagrams

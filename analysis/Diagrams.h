@@ -4,6 +4,7 @@
 
 #include "analysis/MatchedData.h"
 #include "analysis/Spectrogram.h"
+#include "engine/Object.h"
 #include "engine/Ui.h"
 
 // The hidden analysis diagrams: a spectrogram, or the distance matrix of two spectrograms
@@ -23,6 +24,13 @@ void SpectrumGraphFFT(engine::Image& usedImage, const Spectrogram& listFreq);
 void SpectrumGraphDistanceMatrix(engine::Image& usedImage, const Spectrogram& listFreq1,
                                  const Spectrogram& listFreq2,
                                  std::span<const MatchedData> matchedScore);
+
+// The diagram panel of one player's turn: shows `panel` and draws the sound's spectrogram,
+// the player's and their distance matrix with the pairs. Nothing while the hidden diagrams
+// are off. A spectrogram without frames throws after the panel is shown, leaving the
+// diagrams after it undrawn.
+void showPlayerDiagrams(engine::GameObject& panel, engine::Image& original, engine::Image& mimic,
+                        engine::Image& matrix, int playerNumber);
 
 // The colour of a pair made in the given round; black for any other value.
 engine::Color roundColor(int scoreRound);

@@ -9,6 +9,8 @@
 #include "analysis/FFTAudio.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "state/Globals.h"
+#include "state/player.h"
 
 namespace {
 
@@ -137,4 +139,40 @@ TEST(Diagrams, RoundColours) {
     EXPECT_EQ(y.r, 1);
     EXPECT_GT(y.g, 0.9f);
     EXPECT_LT(y.b, 0.05f);
+}
+
+TEST(Diagrams, APlayersPanelOnlyWithTheHiddenDiagramsAndNoMatrixWithoutFrames) {
+    ImageHolder panelHolder, a, b, m;
+    auto& panel = *panelHolder.object;
+    panel.setActive(false);
+    Spectrogram s(4, 256);
+    for (size_t i = 0; i < 4; ++i)
+        s.frame(i)[i] = 1.0;
+    Globals::originalSoundSpectrumData = std::make_shared<const Spectrogram>(s);
+    auto p = std::make_shared<player>();
+    p->spectrumData = std::make_shared<const Spectrogram>(s);
+    p->matchedData.resize(4);
+    Globals::playerList = {p};
+
+    Globals::zqVisuals = false;
+    diagrams::showPlayerDiagrams(panel, a.image, b.image, m.image, 0);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FALSE(a.image.sprite);
+
+    Globals::zqVisuals = true;
+    diagrams::showPlayerDiagrams(panel, a.image, b.image, m.image, 0);
+    EXPECT_TRUE(panel.activeSelf());
+    ASSERT_TRUE(m.image.sprite);
+    EXPECT_EQ(m.image.sprite->texture->width(), 4);
+
+    // A recording without frames: the sound's diagram is drawn, the rest fails.
+    p->spectrumData = std::make_shared<const Spectrogram>();
+    a.image.sprite.reset();
+    auto matrixBefore = m.image.sprite;
+    EXPECT_THROW(diagrams::showPlayerDiagrams(panel, a.image, b.image, m.image, 0), std::exception);
+    EXPECT_TRUE(a.image.sprite);
+    EXPECT_EQ(m.image.sprite, matrixBefore);
+    Globals::zqVisuals = false;
+    Globals::playerList.clear();
+    Globals::originalSoundSpectrumData.reset();
 }
