@@ -166,22 +166,25 @@ int runGame(const GameOptions& options) {
         else
             meter.reset();
 
+        window->beginFrame();
         RenderContext ctx;
-        ctx.layout = PortraitLayout::fit(static_cast<float>(window->width()),
-                                         static_cast<float>(window->height()));
+        // In window points, as ImGui and the pointer count them (not drawable pixels).
+        const ImVec2 points = ImGui::GetIO().DisplaySize;
+        ctx.layout = PortraitLayout::fit(points.x, points.y);
         ctx.font = window->regularFont();
         ctx.fontPixels = Window::kFontPixels;
         ctx.textures = &textures;
         ctx.microphoneAvailable = microphoneAvailable;
         ctx.capturing = audio.capturing();
         ctx.inputLevel = meter.level();
-        window->beginFrame();
         renderer.draw(eng.scene(), ctx, static_cast<float>(dt));
         Window::Picture picture;
         window->endFrame(wantShot ? &picture : nullptr);
         textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
-        if (uiMap) uiMap->update(renderer.controls(), window->width(), window->height());
+        if (uiMap)
+            uiMap->update(renderer.controls(), static_cast<int>(points.x),
+                          static_cast<int>(points.y));
         stats.frame(dt, busy);
         if (!renderer.controls().empty())
             stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());

@@ -53,9 +53,9 @@ struct RenderContext {
 // grows it and its children about its centre. Later siblings are drawn over earlier ones.
 // A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
 // that says popup, confirmation, error or notice, or position.z above 0) dim the page and take
-// every click that misses their own controls; nothing else ever blocks a click: images and
-// labels are looks only, and the animation clips (Tween) move the look, never the place that
-// takes the click.
+// every click that misses their own controls (as do panels holding a "Message" label); nothing else
+// ever blocks a click: images and labels are looks only, and the animation clips (Tween) move the
+// look, never the place that takes the click.
 class SceneRenderer {
   public:
     SceneRenderer();

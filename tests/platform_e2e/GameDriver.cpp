@@ -67,3 +67,53 @@ bool GameDriver::type(const std::string& field, const std::string& text) {
     std::this_thread::sleep_for(200ms);
     return true;
 }
+
+bool GameDriver::enterPlayers(const std::vector<std::string>& names) {
+    if (!waitFor("countField") || !type("countField", std::to_string(names.size())) ||
+        !press("validateNumOfPlayers"))
+        return false;
+    for (const auto& name : names) {
+        if (!waitFor("playerName") || !type("playerName", name) || !press("SetNameScreen"))
+            return false;
+        std::this_thread::sleep_for(700ms);
+    }
+    return true;
+}
+
+bool GameDriver::startRandomGame(const std::string& category, int sounds) {
+    return waitFor("chooseSub", category) && press("chooseSub", category) &&
+           waitFor("numQuestions") && type("numQuestions", std::to_string(sounds)) &&
+           press("StartGame");
+}
+
+bool GameDriver::playTurn(int players, std::chrono::milliseconds seconds,
+                          const std::function<void(int)>& whileRecording) {
+    for (int player = 0; player < players; ++player) {
+        if (!waitFor("record", "", 30s)) return false;
+        std::this_thread::sleep_for(1500ms); // the original plays first
+        if (!press("record")) return false;
+        std::this_thread::sleep_for(seconds);
+        if (whileRecording) whileRecording(player);
+        if (!press("record")) return false;
+        std::this_thread::sleep_for(1000ms);
+        if (!press("TransitionPlayer") || !waitGone("TransitionPlayer")) return false;
+    }
+    return true;
+}
+
+bool GameDriver::setAccuracy(const std::string& accuracy) {
+    if (!press("setMenu", "Settings") || !waitFor("accuracySelector")) return false;
+    std::this_thread::sleep_for(300ms);
+    for (int step = 0; step < 4; ++step) {
+        std::optional<Control> next;
+        for (auto& c : controls())
+            if (c.kind == "selector-next" && c.name == "accuracySelector") next = c;
+        if (!next) return false;
+        if (next->label == accuracy)
+            return press("confirmSettings") && press("saveAccuracySettings") &&
+                   press("exitSettings");
+        desktop_.click(next->x + next->width / 2, next->y + next->height / 2);
+        std::this_thread::sleep_for(300ms);
+    }
+    return false;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ class GameDriver {
     bool press(const std::string& name, const std::string& label = "");
     // Clicks into the text field, types the text and confirms it with Enter.
     bool type(const std::string& field, const std::string& text);
+
+    // --- steps of a game, as a player does them ------------------------------------------
+    // On the player page: the number of players and each name.
+    bool enterPlayers(const std::vector<std::string>& names);
+    // From the category page: a random game of `sounds` sounds of the category.
+    bool startRandomGame(const std::string& category, int sounds);
+    // One sound: every player records `seconds` and passes on.
+    bool playTurn(int players, std::chrono::milliseconds seconds,
+                  const std::function<void(int player)>& whileRecording = {});
+    // From the main page: the accuracy selector moved to `accuracy` and saved.
+    bool setAccuracy(const std::string& accuracy);
 
   private:
     Desktop& desktop_;

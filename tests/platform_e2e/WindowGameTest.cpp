@@ -3,8 +3,13 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "AudioCheck.h"
 #include "Desktop.h"
+#include "GameDriver.h"
+#include "scene/sounds/CatalogSounds.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -40,13 +45,15 @@ class WindowGame : public ::testing::Test {
         ASSERT_TRUE(desktop.ok()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
     }
 
+    GameDriver game{desktop, dir / "ui.json"};
+
     void launch() {
-        ASSERT_TRUE(
-            desktop.launch({"--data-dir", (dir / "data").string(), "--screenshot-dir",
-                            (dir / "shots").string(), "--stats", (dir / "stats.txt").string()},
-                           {{"SDL_AUDIODRIVER", "disk"},
-                            {"SDL_DISKAUDIOFILE", (dir / "speakers.raw").string()},
-                            {"SDL_DISKAUDIOFILEIN", (dir / "microphone.raw").string()}}));
+        ASSERT_TRUE(desktop.launch(
+            {"--data-dir", (dir / "data").string(), "--screenshot-dir", (dir / "shots").string(),
+             "--stats", (dir / "stats.txt").string(), "--ui-map", (dir / "ui.json").string()},
+            {{"SDL_AUDIODRIVER", "disk"},
+             {"SDL_DISKAUDIOFILE", (dir / "speakers.raw").string()},
+             {"SDL_DISKAUDIOFILEIN", (dir / "microphone.raw").string()}}));
         ASSERT_EQ(desktop.xdotool("search --sync --onlyvisible --name Soundalike"), 0);
         desktop.parkPointer(); // a hovered button would change the picture
     }
@@ -74,3 +81,4 @@ TEST_F(WindowGame, OpensInPortraitAndQuitsCleanly) {
     EXPECT_EQ(first.height, 960);
     EXPECT_EQ(desktop.close(), 0);
 }
+

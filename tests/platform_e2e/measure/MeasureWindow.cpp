@@ -1,0 +1,60 @@
+// A measuring run of the real window under Xvfb: the time from launch to the first drawn main
+// page, and the frame rate and longest frame while four players' imitations are scored at
+// Detailed accuracy. Prints one "key value" line per figure.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../AudioCheck.h"
+#include "../Desktop.h"
+#include "../GameDriver.h"
+#include "scene/sounds/CatalogSounds.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int main(int argc, char** argv) {
+    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "sa-measure";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    for (const auto& s : sounds::defaultCatalogSounds())
+        if (s.name == "Cuckoo") writeRawFloats(dir / "microphone.raw", s.generate());
+    Desktop desktop;
+    if (!desktop.ok()) {
+        std::fprintf(stderr, "measure: Xvfb did not start\n");
+        return 1;
+    }
+    const auto launched = std::chrono::steady_clock::now();
+    desktop.launch({"--data-dir", (dir / "data").string(), "--stats", (dir / "stats.txt").string(),
+                    "--ui-map", (dir / "ui.json").string()},
+                   {{"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", (dir / "speakers.raw").string()},
+                    {"SDL_DISKAUDIOFILEIN", (dir / "microphone.raw").string()}});
+    GameDriver game(desktop, dir / "ui.json");
+    if (!game.waitFor("setMenu", "Play", 30s)) {
+        std::fprintf(stderr, "measure: the main page never showed\n");
+        return 1;
+    }
+    const double seen =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
+    desktop.parkPointer();
+    const bool played = game.setAccuracy("Detailed") && game.press("setMenu", "Play") &&
+                        game.enterPlayers({"Ann", "Bob", "Cy", "Di"}) &&
+                        game.startRandomGame("Animals", 1) && game.playTurn(4, 3000ms) &&
+                        game.waitFor("changeState", "", 120s);
+    std::this_thread::sleep_for(2s);
+    const int rc = desktop.close();
+    if (!played || rc != 0) {
+        std::fprintf(stderr, "measure: the game did not play through (exit %d)\n", rc);
+        return 1;
+    }
+    std::printf("launch_to_main_page_seen_ms %.0f\n", seen * 1000);
+    std::ifstream stats(dir / "stats.txt");
+    std::string line;
+    while (std::getline(stats, line))
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
