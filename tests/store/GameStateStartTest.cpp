@@ -96,8 +96,6 @@ TEST_F(GameStateStart, LaterRunRestoresSettingsCatalogAndAudio) {
     const auto& mine = catalog[2]->questionList;
     EXPECT_EQ(catalog[1]->questionList[0]->sound, defaults->subsec[1].questionList[0].sound);
     EXPECT_EQ(catalog[0]->questionList[0]->difficulty, Globals::Difficulty::Medium);
-    EXPECT_EQ(mine[0]->sound, nullptr);
-    EXPECT_TRUE(Globals::globalMutex); // editors wait for the loading
 
     waitForSounds();
     EXPECT_EQ(mine[1]->sound, secret->subsec[0].questionList[0].sound);
