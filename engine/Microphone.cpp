@@ -165,6 +165,7 @@ void Microphone::pump(double dt) {
     c.owed += dt * c.clip->frequency();
     auto due = std::size_t(c.owed + 1e-6); // frames of 1/60 s do not sum exactly
     c.owed = std::max(0.0, c.owed - double(due));
+    due = std::max(due, c.source->available());
     const int total = c.clip->samples();
     double sumSquares = 0;
     std::size_t counted = 0;

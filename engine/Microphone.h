@@ -22,6 +22,9 @@ class CaptureSource {
     // Moves up to maxFrames captured samples into out; returns how many. maxFrames is what the
     // game clock says is due since the last call; a live device may deliver fewer.
     virtual std::size_t read(float* out, std::size_t maxFrames) = 0;
+    // Samples a live device has already delivered: the engine takes them all even when the
+    // game clock is behind (a stalled frame), so the capture never lags behind the device.
+    virtual std::size_t available() const { return 0; }
 };
 
 // For tests: queued samples are delivered at the capture rate as the game clock advances,
@@ -67,6 +70,7 @@ class RingBufferCaptureSource : public CaptureSource {
     bool open(const std::string& device, int frequency) override;
     void close() override;
     std::size_t read(float* out, std::size_t maxFrames) override;
+    std::size_t available() const override { return ring_.size(); }
 
   private:
     Hooks hooks_;

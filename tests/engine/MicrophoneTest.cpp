@@ -85,3 +85,18 @@ TEST_F(Mic, RingBufferKeepsOrderAcrossWrapAndDropsOverflow) {
     EXPECT_EQ(out[4], 0.f);
     EXPECT_EQ(out[15], 1.f);
 }
+
+TEST_F(Mic, LiveSourceIsDrainedEvenWhenTheClockIsBehind) {
+    auto live = std::make_shared<RingBufferCaptureSource>(
+        RingBufferCaptureSource::Hooks{[] { return std::vector<std::string>{"dev"}; },
+                                       [](const std::string&, int) { return true; }, [] {}});
+    Microphone::setSource(live);
+    auto clip = Microphone::Start("", false, 1, 1000);
+    ASSERT_NE(clip, nullptr);
+    std::vector<float> burst(300, 0.75f); // 0.3 s delivered during one short frame
+    live->push(burst.data(), burst.size());
+    engine->frame(0.01f);
+    EXPECT_EQ(Microphone::GetPosition(""), 300);
+    engine->frame(0.01f); // nothing more arrived: the position waits for the device
+    EXPECT_EQ(Microphone::GetPosition(""), 300);
+}
