@@ -177,6 +177,7 @@ int runGame(const GameOptions& options) {
         ctx.microphoneAvailable = microphoneAvailable;
         ctx.capturing = audio.capturing();
         ctx.inputLevel = meter.level();
+        ctx.listTexts = uiMap.has_value();
         renderer.draw(eng.scene(), ctx, static_cast<float>(dt));
         Window::Picture picture;
         window->endFrame(wantShot ? &picture : nullptr);

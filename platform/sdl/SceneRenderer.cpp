@@ -289,8 +289,10 @@ void SceneRenderer::submitInput(Item& item) {
     };
     auto note = [&](const char* kind, const std::string& name, const std::string& label) {
         const ImVec2 ia = ImGui::GetItemRectMin(), ib = ImGui::GetItemRectMax();
-        controls_.push_back({kind, name, engine::ui::pathOf(o), label, textsAround(o), ia.x, ia.y,
-                             ib.x - ia.x, ib.y - ia.y});
+        controls_.push_back(
+            {kind, name, engine::ui::pathOf(o), label,
+             ctx_->listTexts ? textsAround(o) : std::vector<std::vector<std::string>>{}, ia.x, ia.y,
+             ib.x - ia.x, ib.y - ia.y});
     };
     const auto* text = o.getComponentInChildren<engine::Text>();
     const std::string caption = text ? text->text : std::string();

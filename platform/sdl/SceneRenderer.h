@@ -43,7 +43,8 @@ struct RenderContext {
     TextureSource* textures = nullptr;
     bool microphoneAvailable = true;
     bool capturing = false;
-    float inputLevel = 0; // 0..1, shown under record buttons while capturing
+    float inputLevel = 0;   // 0..1, shown under record buttons while capturing
+    bool listTexts = false; // fill ShownControl::around (for the window tests' map)
 };
 
 // Draws what the scene shows with Dear ImGui and turns clicks, taps and keys into the

@@ -194,3 +194,41 @@ TEST(SceneRenderer, ADialogTakesThePagesClicksButAnAnimationNeverDoes) {
     EXPECT_EQ(p.starts, 1);
     EXPECT_EQ(h.control("StartGame"), nullptr);
 }
+
+TEST(SceneRenderer, AListLongerThanItsPanelScrollsAndHidesWhatIsOutside) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto& page = add(nullptr, "categoryUI", 0, 0, 540, 960);
+    auto& list = add(&page, "List", 20, 100, 500, 300);
+    std::vector<int> pressed;
+    for (int i = 0; i < 10; ++i) {
+        auto& tile = add(&list, "Tile" + std::to_string(i), 0, i * 100.f, 500, 90);
+        tile.addComponent<engine::Text>().text = "Category " + std::to_string(i);
+        auto& b = tile.addComponent<engine::Button>();
+        b.operation = "chooseSub";
+        b.onClick = [&pressed, i] { pressed.push_back(i); };
+    }
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+    auto tileAt = [&](int i) -> const platform::ShownControl* {
+        for (auto& c : h.renderer.controls())
+            if (c.label == "Category " + std::to_string(i)) return &c;
+        return nullptr;
+    };
+    ASSERT_NE(tileAt(0), nullptr);
+    EXPECT_EQ(tileAt(5), nullptr) << "below the panel: not shown, not clickable";
+    h.click(eng, 200, 450); // under the panel, where tile 3 would be without the clip
+    EXPECT_TRUE(pressed.empty());
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(200, 200);
+    io.MouseWheel = -5; // five notches down: 300 units, the panel's whole overflow is 700
+    h.frame(eng);
+    io.MouseWheel = 0;
+    h.frame(eng);
+    ASSERT_NE(tileAt(5), nullptr);
+    EXPECT_FLOAT_EQ(tileAt(5)->y, 100 + 500 - 300);
+    EXPECT_EQ(tileAt(0), nullptr) << "scrolled out at the top";
+    h.click(eng, 200, tileAt(5)->y + 20);
+    EXPECT_EQ(pressed, std::vector<int>{5});
+}
