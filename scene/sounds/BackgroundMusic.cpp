@@ -89,10 +89,14 @@ void addDrums(Samples& loop) {
     Noise noise(131);
     for (int beat = 0; beat < kMusicBeatsPerLoop; ++beat) {
         if (beat % 2 == 0) {
+            // The kick's pitch drops from 130 to 45 Hz over 0.12 s, a constant factor a sample.
             Osc osc;
             Strike thump(0.002f, 0.09f);
-            addWrapped(loop, beat, 0.3f, [&](float u) {
-                return 0.45f * thump.next() * osc.sine(glide(130.0f, 45.0f, u / 0.12f));
+            float hz = 130.0f;
+            const float drop = std::pow(45.0f / 130.0f, 1.0f / (0.12f * kSampleRate));
+            addWrapped(loop, beat, 0.3f, [&](float) {
+                hz = std::max(45.0f, hz * drop);
+                return 0.45f * thump.next() * osc.sine(hz);
             });
         }
         Biquad hiss;
