@@ -359,7 +359,8 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
     dl.PushClipRect(ImVec2(l.origin.x, clip.first),
                     ImVec2(l.origin.x + PortraitLayout::kWidth * l.scale, clip.second), true);
     const ImVec2 a = item.la, b = item.lb;
-    const float round = std::min(12 * item.lookScale, (b.y - a.y) / 2);
+    // Pages fill the canvas edge to edge; elements on them have rounded corners.
+    const float round = o.parent() ? std::min(12 * item.lookScale, (b.y - a.y) / 2) : 0.f;
     ImFont* font = ctx_->font ? ctx_->font : ImGui::GetFont();
     const auto* button = o.getComponent<engine::Button>();
     if (const auto* img = o.getComponent<engine::Image>()) {
@@ -406,7 +407,11 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
         ImVec2 ta = a, tb = b;
         if (o.getComponent<engine::Toggle>())
             ta.x += std::min(b.y - a.y, 36 * item.lookScale) + 14 * item.lookScale;
-        drawText(dl, font, text->fontSize * item.lookScale, ta, tb, text->text,
+        // A selector that was never redrawn still shows its current item.
+        const auto* selector = o.getComponent<engine::HorizontalSelector>();
+        const std::string& shown =
+            text->text.empty() && selector ? selector->currentTitle() : text->text;
+        drawText(dl, font, text->fontSize * item.lookScale, ta, tb, shown,
                  colour(text->color, item.alpha), text->align);
     }
     if (o.getComponent<engine::HorizontalSelector>()) {
