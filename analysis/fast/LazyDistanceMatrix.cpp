@@ -4,6 +4,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace fastscore {
 
@@ -117,11 +118,15 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
             compute(w);
         return;
     }
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, work.size()),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                          for (std::size_t w = range.begin(); w != range.end(); ++w)
-                              compute(w);
-                      });
+    // Isolated: while it waits, the reading thread helps with these blocks only, never with an
+    // unrelated task of the pool (another player's whole comparison) that would delay this one.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, work.size()),
+                          [&](const tbb::blocked_range<std::size_t>& range) {
+                              for (std::size_t w = range.begin(); w != range.end(); ++w)
+                                  compute(w);
+                          });
+    });
 }
 
 void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
