@@ -1,0 +1,63 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/Amplitudes.h"
+#include "analysis/MatchedData.h"
+#include "analysis/Spectrogram.h"
+
+namespace engine {
+class AudioClip;
+}
+
+// What a worker task needs of a clip, copied on the main thread before the task starts: no
+// task ever touches an audio clip.
+struct ClipSamples {
+    std::vector<float> interleaved;
+    int32_t channels = 1;
+    int32_t frames = 0;
+    float length = 0;
+
+    static ClipSamples of(const engine::AudioClip* clip);
+};
+
+// Each job belongs to the task that fills it and to the round sequence that waits for it.
+// The task writes only into its job and sets `done` with release, last; the sequence reads
+// `done` with acquire and then hands the results over on the main thread, unless its round
+// has been left in the meantime.
+
+struct OriginalAnalysisJob {
+    uint64_t generation = 0;
+    ClipSamples input;
+    std::shared_ptr<const Spectrogram> spectrum;
+    std::shared_ptr<std::vector<Amplitudes>> amplitudes; // loudest first
+    std::atomic<bool> done{false};
+};
+
+struct TurnAnalysisJob {
+    ClipSamples input;
+    std::shared_ptr<const Spectrogram> spectrum;
+    std::atomic<bool> done{false};
+};
+
+struct ComparisonJob {
+    std::shared_ptr<const Spectrogram> original;
+    std::shared_ptr<const Spectrogram> mimic;
+    std::shared_ptr<const std::vector<Amplitudes>> amplitudes;
+    std::vector<MatchedData> matched;
+    float score = 0;
+    std::atomic<bool> done{false};
+};
+
+namespace scoring {
+// The task bodies. They never throw: a failure is logged and the job still completes (a
+// failed comparison scores 0).
+void runOriginalAnalysis(OriginalAnalysisJob& job);
+void runTurnAnalysis(TurnAnalysisJob& job);
+void runComparison(ComparisonJob& job);
+
+// Tests replace this to make the next comparisons fail.
+inline std::atomic<bool> failComparisonsForTest{false};
+} // namespace scoring

@@ -1,0 +1,107 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/Spectrogram.h"
+#include "engine/Audio.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Sequence.h"
+#include "engine/Ui.h"
+
+class AudioRecorder;
+class textUpdater;
+class player;
+struct OriginalAnalysisJob;
+
+// The round controller: plays every sound of the current quiz, lets every player record an
+// imitation in turn, starts the scoring of each turn and shows the rankings.
+class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
+  public:
+    engine::Ref<engine::GameObject> gameLoopUI;
+    engine::Ref<engine::GameObject> gameLoopTutorialUI;
+    engine::Ref<engine::GameObject> playerTransitionUI;
+    engine::Ref<engine::GameObject> fftAnalysisTransitionUI;
+    engine::Ref<engine::GameObject> soundTransitionUI;
+    engine::Ref<engine::GameObject> currentResultsUI;
+    engine::Ref<engine::GameObject> finalResultsUI;
+    engine::Ref<engine::GameObject> calculatingScoresUI;
+    engine::Ref<textUpdater> totaltext;
+    engine::Ref<engine::GameObject> scoreRowTemplate;
+    std::vector<engine::Ref<AudioRecorder>> records;
+    engine::Ref<AudioRecorder> recorder;
+    engine::Ref<engine::GameObject> recorderTemplate;
+    int32_t playerIndex = 0;
+    std::vector<engine::Ref<engine::GameObject>> scoreRows;
+    engine::Ref<AudioRecorder> audioManager1;
+    engine::Ref<AudioRecorder> audioManager2;
+    engine::Ref<engine::Image> FFTOriginalImage;
+    engine::Ref<engine::Image> FFTMimicImage;
+    engine::Ref<engine::Image> DTWImageImage;
+    engine::Ref<engine::GameObject> SoundNameDisplay;
+    engine::Ref<engine::GameObject> confirmNoExitGameplay;
+
+    // Every round has its own number; leaving a round or starting one moves it on, and work
+    // that an older round started hands nothing over.
+    static inline std::atomic<uint64_t> roundGeneration{0};
+
+    // State machine.
+    void changeState();
+    void changeUIAfterWait();
+    void changeUI();
+    void TransitionPlayer();
+    void performPlayerTransition();
+    engine::Sequence waitforMenu();
+
+    // Scoring of the turns.
+    void getOrigSpectrumData();
+    void getScore();
+    engine::Sequence getScoreTask(int32_t curPlayer, engine::Ref<AudioRecorder> audioManagerOrig,
+                                  std::shared_ptr<engine::AudioClip> clip);
+    static Spectrogram CalculateFFTTask(const std::vector<float>& multiChannelSamples,
+                                        int32_t numChannels, int32_t numTotalSamples,
+                                        float clipLength, bool original);
+
+    // Controls.
+    void playSound();
+    void playSoundScoreScreen();
+    void changeQuestion();
+    void confirmExitToHome();
+    void confirmNoExitToHome();
+    void backToHome();
+    void backToHomeCat();
+    void RedoQuiz();
+    void PlayAgain();
+    void turnOffTutorial();
+
+    // Results.
+    engine::Sequence DisplayResults();
+
+    void remapReferences(const engine::CloneMap& map) override;
+
+    // The scene's round controller, or nullptr.
+    static MainGameLoop* find();
+
+  private:
+    engine::Sequence soundTransition();
+    engine::Sequence playerTransition();
+    engine::Sequence playerTransitionFirst();
+    engine::Sequence goingHome();
+    engine::Sequence originalAnalysisHandOver(std::shared_ptr<OriginalAnalysisJob> job);
+
+    void rebuildRecordingSlots();
+    void prepareOriginalSound();
+    void beginRound();
+    void nextQuestion();
+    void slotHandOver(const char* message);
+    void setQuestionTexts(const char* outOfBoundsMessage);
+    int32_t numberOfQuestions() const;
+    // Runs a sequence of the round and keeps its handle, so that leaving the round stops it.
+    void startRoundSequence(engine::Sequence s);
+    void stopRoundSequences();
+
+    std::vector<engine::SequenceHandle> roundSequences;
+};

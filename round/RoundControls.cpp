@@ -1,0 +1,149 @@
+// The round's controls: the original sound, leaving, replaying, a new game, the tutorial.
+#include <memory>
+
+#include "audio/AudioRecorder.h"
+#include "effects/UIAnimationManager.h"
+#include "engine/Audio.h"
+#include "menu/MainMenuManager.h"
+#include "round/MainGameLoop.h"
+#include "round/RoundHelpers.h"
+#include "state/Globals.h"
+#include "state/Subsection.h"
+
+using roundui::setShown;
+
+namespace {
+
+MainMenuManager* menu() { return MainMenuManager::find(); }
+
+void menuMusicOff() {
+    if (auto* m = menu()) m->TurnBackgroundAudioOff();
+}
+
+bool playing(const engine::Ref<engine::AudioSource>& source) {
+    return source && source->isPlaying();
+}
+
+std::shared_ptr<engine::AudioClip> currentSound() {
+    const auto& quiz = Globals::currentQuiz;
+    if (!quiz || quiz->currentQuestion < 0 ||
+        static_cast<size_t>(quiz->currentQuestion) >= quiz->questionList.size())
+        return nullptr;
+    return quiz->questionList[quiz->currentQuestion]->sound;
+}
+
+} // namespace
+
+void MainGameLoop::playSound() {
+    menuMusicOff();
+    const bool validSlot = playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
+                           records[playerIndex];
+    AudioRecorder* slot = validSlot ? records[playerIndex].get() : nullptr;
+    if (!slot || !slot->isRecording) {
+        auto& original = Globals::origionalAudioSource;
+        if (playing(original)) {
+            original->stop();
+        } else if (playing(Globals::audioSource)) {
+            Globals::audioSource->stop();
+        } else if (original) {
+            if (auto sound = currentSound()) {
+                if (!sound->isReady()) sound->loadAudioData();
+                original->playOneShot(sound);
+            }
+        }
+    }
+    // The first press of a turn reveals the record button.
+    if (slot && slot->recordButtonAnimator) {
+        auto* anim = slot->recordButtonAnimator->gameObject().getComponent<UIAnimationManager>();
+        if (anim && !anim->startStart) {
+            anim->startStart = true;
+            anim->openingRecordindg();
+        }
+    }
+}
+
+void MainGameLoop::playSoundScoreScreen() {
+    menuMusicOff();
+    if (playing(Globals::origionalAudioSource))
+        Globals::origionalAudioSource->stop();
+    else if (playing(Globals::audioSource))
+        Globals::audioSource->stop();
+    else if (Globals::origionalAudioSource)
+        if (auto sound = currentSound()) Globals::origionalAudioSource->playOneShot(sound);
+}
+
+void MainGameLoop::changeQuestion() {
+    auto& quiz = *Globals::currentQuiz;
+    if (quiz.currentQuestion >= static_cast<int32_t>(quiz.questionList.size()) - 1) return;
+    ++quiz.currentQuestion;
+    Globals::currentQuestion = quiz.questionList[quiz.currentQuestion];
+}
+
+void MainGameLoop::confirmExitToHome() { setShown(confirmNoExitGameplay, true); }
+
+void MainGameLoop::confirmNoExitToHome() { setShown(confirmNoExitGameplay, false); }
+
+void MainGameLoop::backToHome() {
+    setShown(confirmNoExitGameplay, false);
+    // Refused while a state change or a transition runs: the round goes on.
+    if (Globals::globalMutex || Globals::globalMutexTransition) return;
+    Globals::globalMutex = true;
+    Globals::globalMutexTransition = true;
+    startSequence(goingHome());
+}
+
+void MainGameLoop::backToHomeCat() {
+    if (Globals::globalMutexStart || Globals::globalMutex) return;
+    Globals::globalMutexStart = true;
+    Globals::globalMutex = true;
+    startSequence(goingHome());
+}
+
+engine::Sequence MainGameLoop::goingHome() {
+    // The round is left at once: its scoring hands nothing over and its pending transitions
+    // and results never show over the menu.
+    ++roundGeneration;
+    stopRoundSequences();
+    engine::FlagGuard start(Globals::globalMutexStart);
+    engine::FlagGuard transition(Globals::globalMutexTransition);
+    engine::FlagGuard mutex(Globals::globalMutex);
+    // A stopped transition lets its flag go; the controls stay closed until home is shown.
+    Globals::globalMutexTransition = true;
+
+    co_await engine::waitSeconds(0.62f);
+    Globals::menuState = Globals::menuTab::main;
+    Globals::currentState = Globals::State::Start;
+    for (auto* panel : {&gameLoopUI, &playerTransitionUI, &fftAnalysisTransitionUI,
+                        &soundTransitionUI, &currentResultsUI, &finalResultsUI,
+                        &calculatingScoresUI, &gameLoopTutorialUI})
+        setShown(*panel, false);
+    if (auto* m = menu()) {
+        m->updateUI();
+        m->TurnBackgroundAudioOnRestart();
+    }
+    Globals::globalMutex = false;
+    Globals::globalMutexTransition = false;
+    Globals::globalMutexStart = false;
+}
+
+void MainGameLoop::RedoQuiz() {
+    if (Globals::globalMutex) return;
+    Globals::globalMutex = true;
+    setShown(finalResultsUI, false);
+    Globals::currentState = Globals::State::Start;
+    Globals::globalMutex = false;
+    changeState();
+    changeUIAfterWait();
+}
+
+void MainGameLoop::PlayAgain() {
+    if (Globals::globalMutex) return;
+    Globals::globalMutex = true;
+    engine::FlagGuard guard(Globals::globalMutex);
+    setShown(finalResultsUI, false);
+    Globals::menuState = Globals::menuTab::chooseCat;
+    Globals::currentState = Globals::State::Start;
+    if (auto* m = menu()) m->updateUI();
+}
+
+void MainGameLoop::turnOffTutorial() { setShown(gameLoopTutorialUI, false); }
