@@ -1,0 +1,143 @@
+// The turn scoring on worker tasks: hand-over order, the original's analysis, failures.
+#include <algorithm>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "analysis/TurnScoring.h"
+#include "audio/AudioRecorder.h"
+#include "round/MainGameLoop.h"
+#include "state/Subsection.h"
+#include "state/player.h"
+#include "support/RoundFixture.h"
+
+namespace {
+
+using State = Globals::State;
+using namespace testsound;
+
+class ScoringPipeline : public RoundFixture {
+  protected:
+    void begin(int players, const std::vector<std::vector<float>>& sounds) {
+        std::vector<std::string> names;
+        for (int i = 0; i < players; ++i) names.push_back("P" + std::to_string(i + 1));
+        addPlayers(names);
+        makeQuiz(sounds);
+        startRound();
+        ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+        ASSERT_TRUE(Globals::isFinishedOriginalTask.load());
+    }
+    player& p(int i) { return *Globals::playerList[i]; }
+    // Starts the scoring of player i's turn with the given recording.
+    void score(int i, std::shared_ptr<engine::AudioClip> recording) {
+        loop().records[i]->soundRecorded = std::move(recording);
+        loop().playerIndex = i;
+        loop().getScore();
+    }
+    bool finished(std::initializer_list<int> players) {
+        return runUntil([&] {
+            return std::all_of(players.begin(), players.end(),
+                               [&](int i) { return p(i).isFinished.load(); });
+        });
+    }
+};
+
+TEST_F(ScoringPipeline, TurnEndingBeforeTheSoundIsAnalysedIsComparedWithThatSound) {
+    const auto sound = siren(1.5);
+    begin(1, {cuckoo(0.5)});
+    // As at a change of sound: the previous sound's spectrogram is still in the slot.
+    const auto previous = loop().audioManager1->ultraData;
+    Globals::isFinishedOriginalTask.store(false);
+    score(0, clip("take", plus(sound, noise(sound.size(), 0.01f))));
+    advance(0.5);
+    EXPECT_FALSE(p(0).isFinished.load()) << "waits for the sound's analysis";
+
+    loop().audioManager1->soundRecorded = clip("next", sound);
+    loop().getOrigSpectrumData();
+    ASSERT_TRUE(finished({0}));
+    const size_t frames = loop().audioManager1->ultraData->frames();
+    EXPECT_EQ(frames, (sound.size() - 1024) / 256);
+    EXPECT_NE(frames, previous->frames());
+    EXPECT_EQ(p(0).matchedData.size(), frames);
+    EXPECT_GT(p(0).curScore, 90.0f) << "compared with the new sound, not the old one";
+    EXPECT_EQ(p(0).curAudioRecord.get(), loop().records[0].get());
+    EXPECT_TRUE(p(0).isFinishedTaskFFT.load());
+    EXPECT_EQ(Globals::playerIndex, 0);
+}
+
+TEST_F(ScoringPipeline, TwoTurnsScoredAtOnceAreComparedIndependently) {
+    const auto sound = siren(1.5);
+    begin(2, {sound});
+    score(0, clip("near", plus(sound, noise(sound.size(), 0.01f))));
+    score(1, clip("other", cuckoo(1.5)));
+    ASSERT_TRUE(finished({0, 1}));
+    EXPECT_GT(p(0).curScore, 90.0f);
+    EXPECT_LT(p(1).curScore, 50.0f);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(p(i).totalScore, p(i).curScore);
+        EXPECT_EQ(p(i).matchedData.size(), loop().audioManager1->ultraData->frames());
+    }
+    // A second sound adds to the totals.
+    const float first = p(0).totalScore;
+    score(0, clip("near", sound));
+    ASSERT_TRUE(finished({0}));
+    EXPECT_FLOAT_EQ(p(0).totalScore, first + p(0).curScore);
+}
+
+TEST_F(ScoringPipeline, EmptyRecordingIsScoredAsTheSilentClip) {
+    begin(1, {siren(1.0)});
+    score(0, engine::AudioClip::create("nothing", 0, 1, kRate));
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "GetScore with RecordedClip less than 0"));
+    ASSERT_TRUE(finished({0}));
+    EXPECT_EQ(p(0).curScore, 0.0f);
+    EXPECT_EQ(p(0).spectrumData->frames(), (Globals::emptySound->samples() - 1024u) / 256u);
+}
+
+TEST_F(ScoringPipeline, TurnWithoutRecordingIsNotScored) {
+    begin(1, {siren(1.0)});
+    score(0, nullptr);
+    advance(0.5);
+    EXPECT_FALSE(p(0).isFinished.load());
+    EXPECT_EQ(p(0).curAudioRecord.get(), loop().records[0].get());
+}
+
+TEST_F(ScoringPipeline, FailedComparisonScoresZeroAndStillFinishes) {
+    const auto sound = siren(1.0);
+    begin(1, {sound});
+    scoring::failComparisonsForTest = true;
+    score(0, clip("take", sound));
+    const bool done = finished({0});
+    scoring::failComparisonsForTest = false;
+    ASSERT_TRUE(done) << "the results never wait for ever";
+    EXPECT_EQ(p(0).curScore, 0.0f);
+    EXPECT_EQ(p(0).totalScore, 0.0f);
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "Scoring a turn failed"));
+}
+
+TEST_F(ScoringPipeline, AmplitudeListIsLoudestFirstWithEqualFramesInOrder) {
+    // Loud, then silent (many frames of equal loudness 0), then quieter.
+    auto sound = siren(0.5, 0.8f);
+    sound.resize(sound.size() + kRate / 2, 0.0f);
+    const auto quiet = siren(0.5, 0.2f);
+    sound.insert(sound.end(), quiet.begin(), quiet.end());
+    begin(1, {sound});
+    const auto& list = *Globals::originalAmpList;
+    ASSERT_EQ(list.size(), loop().audioManager1->ultraData->frames());
+    std::vector<int> indices;
+    for (size_t i = 0; i < list.size(); ++i) {
+        indices.push_back(list[i].index);
+        if (i > 0) {
+            EXPECT_GE(list[i - 1].amp, list[i].amp);
+            if (list[i - 1].amp == list[i].amp) {
+                EXPECT_LT(list[i - 1].index, list[i].index);
+            }
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+    std::vector<int> expected(list.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(indices, expected);
+    EXPECT_EQ(Globals::originalSoundSpectrumData, loop().audioManager1->ultraData);
+}
+
+} // namespace
