@@ -110,7 +110,8 @@ void MainGameLoop::getOrigSpectrumData() {
     // A new list: a comparison of an abandoned round may still be reading the old one.
     Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
     Globals::isFinishedOriginalTask.store(false, kRelease);
-    Globals::originalSoundTask = engine::TaskPool::run([job] { scoring::runOriginalAnalysis(*job); });
+    Globals::originalSoundTask =
+        engine::TaskPool::run([job] { scoring::runOriginalAnalysis(*job); });
     startRoundSequence(originalAnalysisHandOver(job));
 }
 
@@ -144,7 +145,8 @@ void MainGameLoop::getScore() {
     std::shared_ptr<engine::AudioClip> clip;
     if (!values.empty()) {
         // Several channels become one channel of interleaved values.
-        clip = engine::AudioClip::create("sample", static_cast<int>(values.size()), 1, 44100, false);
+        clip =
+            engine::AudioClip::create("sample", static_cast<int>(values.size()), 1, 44100, false);
         clip->setData(values.data(), values.size(), 0);
     } else {
         engine::Log::error("GetScore with RecordedClip less than 0");
@@ -171,8 +173,8 @@ engine::Sequence MainGameLoop::getScoreTask(int32_t curPlayer,
         engine::waitUntil([] { return Globals::isFinishedOriginalTask.load(kAcquire); });
     co_await originalReady;
     auto comparison = std::make_shared<ComparisonJob>();
-    comparison->original = audioManagerOrig ? audioManagerOrig->ultraData
-                                            : Globals::originalSoundSpectrumData;
+    comparison->original =
+        audioManagerOrig ? audioManagerOrig->ultraData : Globals::originalSoundSpectrumData;
     if (!comparison->original) comparison->original = std::make_shared<const Spectrogram>();
     comparison->amplitudes = Globals::originalAmpList;
     comparison->matched.assign(comparison->original->frames(), MatchedData{});

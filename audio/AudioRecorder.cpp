@@ -226,13 +226,16 @@ void AudioRecorder::changeMicrophoneUI() {
 
 void AudioRecorder::awake() {
     const std::pair<const char*, void (AudioRecorder::*)()> operations[] = {
-        {"record", &AudioRecorder::record},         {"play", &AudioRecorder::play},
+        {"record", &AudioRecorder::record},
+        {"play", &AudioRecorder::play},
         {"playEditSounds", &AudioRecorder::playEditSounds},
-        {"StopPlaying", &AudioRecorder::StopPlaying}, {"recordCat", &AudioRecorder::recordCat},
+        {"StopPlaying", &AudioRecorder::StopPlaying},
+        {"recordCat", &AudioRecorder::recordCat},
         {"playCat", &AudioRecorder::playCat}};
     for (auto* button : gameObject().getComponentsInChildren<engine::Button>(true))
         for (const auto& [name, operation] : operations)
-            if (button->operation == name) button->onClick = [this, operation] { (this->*operation)(); };
+            if (button->operation == name)
+                button->onClick = [this, operation] { (this->*operation)(); };
 }
 
 void AudioRecorder::fixedUpdate() {
@@ -253,7 +256,8 @@ void AudioRecorder::onDestroy() {
 
 void AudioRecorder::remapReferences(const engine::CloneMap& map) {
     audioSource.remap(map);
-    for (auto* image : {&micBackground, &greenBackground, &micLogo, &greenLogo}) image->remap(map);
+    for (auto* image : {&micBackground, &greenBackground, &micLogo, &greenLogo})
+        image->remap(map);
     for (auto* animator : {&buttonAnimator, &recordButtonAnimator, &playButtonAnimator})
         animator->remap(map);
     boundUI.remap(map);
@@ -263,16 +267,19 @@ void AudioRecorder::remapReferences(const engine::CloneMap& map) {
 
 std::vector<float> AudioRecorder::normalize(const std::vector<float>& input) const {
     float sum = 0;
-    for (float v : input) sum += v;
+    for (float v : input)
+        sum += v;
     std::vector<float> out(input.size());
-    for (size_t i = 0; i < input.size(); ++i) out[i] = input[i] / sum;
+    for (size_t i = 0; i < input.size(); ++i)
+        out[i] = input[i] / sum;
     return out;
 }
 
 float AudioRecorder::calculateAmp(const std::vector<float>& data) const {
     if (data.empty()) return -40.0f;
     float squares = 0;
-    for (float v : data) squares += v * v;
+    for (float v : data)
+        squares += v * v;
     const float rms = std::sqrt(squares / static_cast<float>(data.size()));
     const float db = 20.0f * std::log10(rms / refValue);
     return db < -40.0f ? -40.0f : db;

@@ -8,7 +8,9 @@ MainMenuManager* MainMenuManager::find() {
     return e ? e->scene().component<MainMenuManager>(true) : nullptr;
 }
 
-void MainMenuManager::updateUI() { TurnBackgroundAudioOn(); }
+void MainMenuManager::updateUI() {
+    TurnBackgroundAudioOn();
+}
 
 void MainMenuManager::TurnBackgroundAudioOn() {
     if (!audioSourceBackground || audioSourceBackground->isPlaying()) return;

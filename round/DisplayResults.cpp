@@ -21,7 +21,8 @@ engine::Sequence MainGameLoop::DisplayResults() {
         const auto p = players[i];
         if (!p->isFinished.load(std::memory_order_acquire))
             roundui::setShown(calculatingScoresUI, true);
-        auto scored = engine::waitUntil([p] { return p->isFinished.load(std::memory_order_acquire); });
+        auto scored =
+            engine::waitUntil([p] { return p->isFinished.load(std::memory_order_acquire); });
         co_await scored;
         p->playerIndex = static_cast<int32_t>(i);
     }

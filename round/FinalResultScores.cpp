@@ -19,7 +19,9 @@ void setRowShown(const engine::Ref<engine::Text>& placeLabel, bool shown) {
 }
 } // namespace
 
-FinalResultScores* FinalResultScores::find() { return roundui::findInScene<FinalResultScores>(); }
+FinalResultScores* FinalResultScores::find() {
+    return roundui::findInScene<FinalResultScores>();
+}
 
 void FinalResultScores::showScores() {
     textList.clear();
@@ -34,7 +36,8 @@ void FinalResultScores::showScores() {
 
     for (auto* laidOut : {&array1, &array2, &array3})
         if (*laidOut) textList.push_back((*laidOut)->returnList());
-    for (size_t j = 1; j < textList.size(); ++j) setRowShown(textList[j][0], true);
+    for (size_t j = 1; j < textList.size(); ++j)
+        setRowShown(textList[j][0], true);
 
     // Further places are made anew each time.
     for (auto& row : rows)

@@ -37,14 +37,19 @@ void setSlotShown(const engine::Ref<AudioRecorder>& slot, bool shown) {
 }
 
 void clearPlayersFinished() {
-    for (auto& p : Globals::playerList) p->isFinished.store(false, std::memory_order_release);
+    for (auto& p : Globals::playerList)
+        p->isFinished.store(false, std::memory_order_release);
 }
 
-MainMenuManager* menu() { return MainMenuManager::find(); }
+MainMenuManager* menu() {
+    return MainMenuManager::find();
+}
 
 } // namespace
 
-MainGameLoop* MainGameLoop::find() { return roundui::findInScene<MainGameLoop>(); }
+MainGameLoop* MainGameLoop::find() {
+    return roundui::findInScene<MainGameLoop>();
+}
 
 int32_t MainGameLoop::numberOfQuestions() const {
     return Globals::currentQuiz ? static_cast<int32_t>(Globals::currentQuiz->questionList.size())
@@ -59,7 +64,8 @@ void MainGameLoop::startRoundSequence(engine::Sequence s) {
 void MainGameLoop::stopRoundSequences() {
     auto pending = std::move(roundSequences);
     roundSequences.clear();
-    for (auto& h : pending) h.cancel();
+    for (auto& h : pending)
+        h.cancel();
 }
 
 // --- slots -------------------------------------------------------------------------------------
@@ -238,7 +244,9 @@ void MainGameLoop::TransitionPlayer() {
         changeState();
 }
 
-void MainGameLoop::changeUI() { changeUIAfterWait(); }
+void MainGameLoop::changeUI() {
+    changeUIAfterWait();
+}
 
 void MainGameLoop::changeUIAfterWait() {
     const State state = Globals::currentState;
@@ -270,7 +278,8 @@ void MainGameLoop::changeUIAfterWait() {
         startRoundSequence(playerTransition());
     }
     if (state == State::PlayerInput) {
-        for (auto& slot : records) setSlotShown(slot, false);
+        for (auto& slot : records)
+            setSlotShown(slot, false);
         Globals::audioSource = Globals::origionalAudioSource;
         setShown(playerTransitionUI, false);
         if (playerIndex >= 1 && static_cast<size_t>(playerIndex) <= records.size() &&
@@ -285,7 +294,8 @@ void MainGameLoop::changeUIAfterWait() {
             moveOffScreen(slot->playButtonAnimator);
             if (slot->recordButtonAnimator) {
                 auto& button = slot->recordButtonAnimator->gameObject();
-                if (auto* anim = button.getComponent<UIAnimationManager>()) anim->startStart = false;
+                if (auto* anim = button.getComponent<UIAnimationManager>())
+                    anim->startStart = false;
                 button.position = kOffScreen;
             }
             setSlotShown(slot, true);
@@ -368,9 +378,9 @@ engine::Sequence MainGameLoop::playerTransition() {
 }
 
 void MainGameLoop::remapReferences(const engine::CloneMap& map) {
-    roundui::remapRefs(map, gameLoopUI, gameLoopTutorialUI, playerTransitionUI, fftAnalysisTransitionUI,
-              soundTransitionUI, currentResultsUI, finalResultsUI, calculatingScoresUI, totaltext,
-              scoreRowTemplate, recorder, recorderTemplate, audioManager1, audioManager2,
-              FFTOriginalImage, FFTMimicImage, DTWImageImage, SoundNameDisplay,
-              confirmNoExitGameplay);
+    roundui::remapRefs(map, gameLoopUI, gameLoopTutorialUI, playerTransitionUI,
+                       fftAnalysisTransitionUI, soundTransitionUI, currentResultsUI, finalResultsUI,
+                       calculatingScoresUI, totaltext, scoreRowTemplate, recorder, recorderTemplate,
+                       audioManager1, audioManager2, FFTOriginalImage, FFTMimicImage, DTWImageImage,
+                       SoundNameDisplay, confirmNoExitGameplay);
 }

@@ -14,7 +14,9 @@ using roundui::setShown;
 
 namespace {
 
-MainMenuManager* menu() { return MainMenuManager::find(); }
+MainMenuManager* menu() {
+    return MainMenuManager::find();
+}
 
 void menuMusicOff() {
     if (auto* m = menu()) m->TurnBackgroundAudioOff();
@@ -79,9 +81,13 @@ void MainGameLoop::changeQuestion() {
     Globals::currentQuestion = quiz.questionList[quiz.currentQuestion];
 }
 
-void MainGameLoop::confirmExitToHome() { setShown(confirmNoExitGameplay, true); }
+void MainGameLoop::confirmExitToHome() {
+    setShown(confirmNoExitGameplay, true);
+}
 
-void MainGameLoop::confirmNoExitToHome() { setShown(confirmNoExitGameplay, false); }
+void MainGameLoop::confirmNoExitToHome() {
+    setShown(confirmNoExitGameplay, false);
+}
 
 void MainGameLoop::backToHome() {
     setShown(confirmNoExitGameplay, false);
@@ -113,9 +119,9 @@ engine::Sequence MainGameLoop::goingHome() {
     co_await engine::waitSeconds(0.62f);
     Globals::menuState = Globals::menuTab::main;
     Globals::currentState = Globals::State::Start;
-    for (auto* panel : {&gameLoopUI, &playerTransitionUI, &fftAnalysisTransitionUI,
-                        &soundTransitionUI, &currentResultsUI, &finalResultsUI,
-                        &calculatingScoresUI, &gameLoopTutorialUI})
+    for (auto* panel :
+         {&gameLoopUI, &playerTransitionUI, &fftAnalysisTransitionUI, &soundTransitionUI,
+          &currentResultsUI, &finalResultsUI, &calculatingScoresUI, &gameLoopTutorialUI})
         setShown(*panel, false);
     if (auto* m = menu()) {
         m->updateUI();
@@ -146,4 +152,6 @@ void MainGameLoop::PlayAgain() {
     if (auto* m = menu()) m->updateUI();
 }
 
-void MainGameLoop::turnOffTutorial() { setShown(gameLoopTutorialUI, false); }
+void MainGameLoop::turnOffTutorial() {
+    setShown(gameLoopTutorialUI, false);
+}

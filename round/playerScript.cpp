@@ -26,9 +26,13 @@ std::optional<int32_t> parseDecimal(const std::string& text) {
 }
 } // namespace
 
-playerScript* playerScript::find() { return roundui::findInScene<playerScript>(); }
+playerScript* playerScript::find() {
+    return roundui::findInScene<playerScript>();
+}
 
-std::string playerScript::defaultName(int32_t index) { return "Player " + std::to_string(index + 1); }
+std::string playerScript::defaultName(int32_t index) {
+    return "Player " + std::to_string(index + 1);
+}
 
 std::optional<int32_t> playerScript::acceptedCount(const std::string& text) {
     auto n = parseDecimal(text);
@@ -66,14 +70,16 @@ void playerScript::validateNumOfPlayers() {
         setShown(numberPlayerSuportedUI, true);
 }
 
-void playerScript::numberPlayersSupportedOff() { setShown(numberPlayerSuportedUI, false); }
+void playerScript::numberPlayersSupportedOff() {
+    setShown(numberPlayerSuportedUI, false);
+}
 
 void playerScript::EnterNameScreen() {
     totalNumPlayers = typedCount();
     setShown(countPanel, false);
     setShown(namePanel, true);
-    const bool exists = curPlayerNum >= 0 &&
-                        static_cast<size_t>(curPlayerNum) < Globals::playerList.size();
+    const bool exists =
+        curPlayerNum >= 0 && static_cast<size_t>(curPlayerNum) < Globals::playerList.size();
     if (playerText)
         playerText->text =
             exists ? Globals::playerList[curPlayerNum]->playerName : defaultName(curPlayerNum);
@@ -117,6 +123,6 @@ void playerScript::SetNameScreen() {
 }
 
 void playerScript::remapReferences(const engine::CloneMap& map) {
-    roundui::remapRefs(map, countPanel, namePanel, countField, playerName, playerText, backgroundText,
-              numberPlayerSuportedUI);
+    roundui::remapRefs(map, countPanel, namePanel, countField, playerName, playerText,
+                       backgroundText, numberPlayerSuportedUI);
 }

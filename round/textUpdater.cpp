@@ -1,5 +1,5 @@
-#include "round/RoundHelpers.h"
 #include "round/textUpdater.h"
+#include "round/RoundHelpers.h"
 
 #include <initializer_list>
 
@@ -23,7 +23,9 @@ void textUpdater::setWord(const std::string& word) {
          word);
 }
 
-void textUpdater::setCat(const std::string& word) { show({&catNameGameLoop}, word); }
+void textUpdater::setCat(const std::string& word) {
+    show({&catNameGameLoop}, word);
+}
 
 void textUpdater::setName(const std::string& name) {
     show({&playerNameGameLoop, &playerNamePlayerTransition}, name);
@@ -31,9 +33,9 @@ void textUpdater::setName(const std::string& name) {
 
 void textUpdater::remapReferences(const engine::CloneMap& map) {
     roundui::remapRefs(map, totalTextGameLoop, currentQuestionTextGameLoop, wordTextGameLoop,
-              totalTextRegResults, currentQuestionTextRegResults, wordTextRegResults,
-              catNameGameLoop, playerNameGameLoop, SoundTextMainLoop,
-              currentQuestioncurrentResults, ResultsXofY, soundTextSoundTransition,
-              currentQuestionSoundTransition, playerNamePlayerTransition,
-              currentQuestionPlayerTransition, SoundTextPlayerTransition);
+                       totalTextRegResults, currentQuestionTextRegResults, wordTextRegResults,
+                       catNameGameLoop, playerNameGameLoop, SoundTextMainLoop,
+                       currentQuestioncurrentResults, ResultsXofY, soundTextSoundTransition,
+                       currentQuestionSoundTransition, playerNamePlayerTransition,
+                       currentQuestionPlayerTransition, SoundTextPlayerTransition);
 }

@@ -67,9 +67,8 @@ const std::vector<engine::Color> kSlotColours = {
 
 } // namespace
 
-AudioRecorder& buildRecorderSlot(const std::string& name, GameObject* parent,
-                                 bool withRecordButton, const char* recordOperation,
-                                 const char* playOperation) {
+AudioRecorder& buildRecorderSlot(const std::string& name, GameObject* parent, bool withRecordButton,
+                                 const char* recordOperation, const char* playOperation) {
     auto* root = object(name, parent);
     auto& audio = root->addComponent<engine::AudioSource>();
     auto& recorder = root->addComponent<AudioRecorder>();
@@ -141,9 +140,12 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     auto* soundName = object("SoundNameDisplay", game);
     label("SoundName", soundName);
     loop.SoundNameDisplay = soundName;
-    button("playSound", game, [l] { l->playSound(); }, "Play the sound");
-    button("TransitionPlayer", game, [l] { l->TransitionPlayer(); }, "Done");
-    button("confirmExitToHome", game, [l] { l->confirmExitToHome(); }, "Leave");
+    button(
+        "playSound", game, [l] { l->playSound(); }, "Play the sound");
+    button(
+        "TransitionPlayer", game, [l] { l->TransitionPlayer(); }, "Done");
+    button(
+        "confirmExitToHome", game, [l] { l->confirmExitToHome(); }, "Leave");
     auto* slots = object("Slots", game);
     auto& slotTemplate = slot("recorderTemplate", slots, true);
     slotTemplate.gameObject().setActive(false);
@@ -153,20 +155,22 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     loop.gameLoopTutorialUI = tutorial;
     label("TutorialText", tutorial,
           "Listen to the sound, press the microphone and imitate it. Press again to stop.");
-    button("turnOffTutorial", tutorial, [l] { l->turnOffTutorial(); }, "Got it");
+    button(
+        "turnOffTutorial", tutorial, [l] { l->turnOffTutorial(); }, "Got it");
 
     auto* confirm = object("confirmNoExitGameplay", root, false);
     loop.confirmNoExitGameplay = confirm;
     label("ConfirmText", confirm, "Leave the game?");
-    button("backToHome", confirm, [l] { l->backToHome(); }, "Leave");
-    button("confirmNoExitToHome", confirm, [l] { l->confirmNoExitToHome(); }, "Stay");
+    button(
+        "backToHome", confirm, [l] { l->backToHome(); }, "Leave");
+    button(
+        "confirmNoExitToHome", confirm, [l] { l->confirmNoExitToHome(); }, "Stay");
 
     // --- transitions -------------------------------------------------------------------------
     auto* soundTransition = object("soundTransitionUI", root, false);
     loop.soundTransitionUI = soundTransition;
     texts.soundTextSoundTransition = label("soundTextSoundTransition", soundTransition);
-    texts.currentQuestionSoundTransition =
-        label("currentQuestionSoundTransition", soundTransition);
+    texts.currentQuestionSoundTransition = label("currentQuestionSoundTransition", soundTransition);
     loop.recorder = &slot("SoundTransitionSlot", soundTransition, false);
 
     auto* playerTransition = object("playerTransitionUI", root, false);
@@ -192,8 +196,10 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     scoreRow(rowTemplate);
     slot("RowSlot", rowTemplate, false);
     loop.scoreRowTemplate = rowTemplate;
-    button("playSoundScoreScreen", results, [l] { l->playSoundScoreScreen(); }, "Play the sound");
-    button("changeState", results, [l] { l->changeState(); }, "Continue");
+    button(
+        "playSoundScoreScreen", results, [l] { l->playSoundScoreScreen(); }, "Play the sound");
+    button(
+        "changeState", results, [l] { l->changeState(); }, "Continue");
 
     auto* calculating = object("calculatingScoresUI", root, false);
     loop.calculatingScoresUI = calculating;
@@ -217,9 +223,12 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     auto* finalTemplate = object("rowTemplate", furtherRows, false);
     scoreRow(finalTemplate);
     finalScores.rowTemplate = finalTemplate;
-    button("RedoQuiz", final, [l] { l->RedoQuiz(); }, "Play again");
-    button("PlayAgain", final, [l] { l->PlayAgain(); }, "New game");
-    button("backToHomeCat", final, [l] { l->backToHomeCat(); }, "Home");
+    button(
+        "RedoQuiz", final, [l] { l->RedoQuiz(); }, "Play again");
+    button(
+        "PlayAgain", final, [l] { l->PlayAgain(); }, "New game");
+    button(
+        "backToHomeCat", final, [l] { l->backToHomeCat(); }, "Home");
 
     // --- analysis diagrams (hidden) ------------------------------------------------------------
     auto* diagrams = object("fftAnalysisTransitionUI", root, false);
@@ -245,7 +254,8 @@ PlayerPageLayout buildPlayerPage(GameObject* parent) {
     auto& countField = input("countField", count);
     countField.characterLimit = 2;
     players.countField = &countField;
-    button("validateNumOfPlayers", count, [p] { p->validateNumOfPlayers(); }, "Continue");
+    button(
+        "validateNumOfPlayers", count, [p] { p->validateNumOfPlayers(); }, "Continue");
 
     auto* names = object("namePanel", page, false);
     players.namePanel = names;
@@ -254,11 +264,13 @@ PlayerPageLayout buildPlayerPage(GameObject* parent) {
     name.characterLimit = 15;
     players.playerName = &name;
     players.backgroundText = label("backgroundText", names);
-    button("SetNameScreen", names, [p] { p->SetNameScreen(); }, "Continue");
+    button(
+        "SetNameScreen", names, [p] { p->SetNameScreen(); }, "Continue");
 
     auto* notice = object("numberPlayerSuportedUI", page, false);
     players.numberPlayerSuportedUI = notice;
     label("NoticeText", notice, "From 1 to 9 players can play.");
-    button("numberPlayersSupportedOff", notice, [p] { p->numberPlayersSupportedOff(); }, "OK");
+    button(
+        "numberPlayersSupportedOff", notice, [p] { p->numberPlayersSupportedOff(); }, "OK");
     return layout;
 }

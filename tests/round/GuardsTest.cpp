@@ -99,10 +99,9 @@ TEST_F(RoundGuards, LeavingIsRefusedDuringATransitionAndPossibleAfterIt) {
     advance(0.2);
     EXPECT_EQ(Globals::currentState, State::Start);
     EXPECT_EQ(Globals::menuState, Globals::menuTab::main);
-    for (auto* panel : {&loop().gameLoopUI, &loop().playerTransitionUI,
-                        &loop().soundTransitionUI, &loop().currentResultsUI,
-                        &loop().finalResultsUI, &loop().calculatingScoresUI,
-                        &loop().gameLoopTutorialUI})
+    for (auto* panel : {&loop().gameLoopUI, &loop().playerTransitionUI, &loop().soundTransitionUI,
+                        &loop().currentResultsUI, &loop().finalResultsUI,
+                        &loop().calculatingScoresUI, &loop().gameLoopTutorialUI})
         EXPECT_FALSE((*panel)->activeSelf()) << (*panel)->name;
     EXPECT_FALSE(anyFlag());
     EXPECT_TRUE(backgroundPlayer->isPlaying()) << "the menu's music is back";
@@ -170,6 +169,7 @@ TEST_F(RoundGuards, AnAbandonedRoundHandsNothingToTheNextOne) {
     ASSERT_TRUE(untilState(State::PlayerInput));
     playTurn(siren(1.0));
     ASSERT_TRUE(untilState(State::PlayerInput));
+    ASSERT_TRUE(runUntil([] { return Globals::playerList[0]->isFinished.load(); }, 600));
     playTurn(siren(1.0)); // Bob's scoring starts; the results wait for it
     ASSERT_EQ(Globals::currentState, State::currentResults);
     ASSERT_FALSE(Globals::playerList[1]->isFinished.load());
@@ -190,7 +190,8 @@ TEST_F(RoundGuards, AnAbandonedRoundHandsNothingToTheNextOne) {
     ASSERT_TRUE(untilState(State::PlayerInput));
     playTurn(cuckoo(1.0));
     ASSERT_TRUE(waitForResults());
-    for (auto& p : Globals::playerList) EXPECT_EQ(p->totalScore, p->curScore);
+    for (auto& p : Globals::playerList)
+        EXPECT_EQ(p->totalScore, p->curScore);
     EXPECT_EQ(Globals::originalAmpList->size(), loop().audioManager1->ultraData->frames());
 }
 

@@ -29,7 +29,8 @@ class PlayerSetup : public RoundFixture {
     }
     std::vector<std::string> playerNames() {
         std::vector<std::string> out;
-        for (auto& p : Globals::playerList) out.push_back(p->playerName);
+        for (auto& p : Globals::playerList)
+            out.push_back(p->playerName);
         return out;
     }
     PlayerPageLayout page;

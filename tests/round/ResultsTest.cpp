@@ -17,7 +17,8 @@ using namespace testsound;
 TEST(ScoreFormat, OneDecimalThenPercent) {
     const std::pair<float, const char*> cases[] = {
         {87.46f, "87.5%"}, {40.24f, "40.2%"}, {0.0f, "0.0%"}, {99.999f, "100.0%"}, {5.0f, "5.0%"}};
-    for (auto [score, text] : cases) EXPECT_EQ(roundui::formatScore(score), text) << score;
+    for (auto [score, text] : cases)
+        EXPECT_EQ(roundui::formatScore(score), text) << score;
 }
 
 class Results : public RoundFixture {
@@ -50,7 +51,8 @@ class Results : public RoundFixture {
         return out;
     }
     void showFinal(const std::vector<float>& totals) {
-        for (size_t i = 0; i < totals.size(); ++i) Globals::playerList[i]->totalScore = totals[i];
+        for (size_t i = 0; i < totals.size(); ++i)
+            Globals::playerList[i]->totalScore = totals[i];
         loop().finalResultsUI->setActive(true);
         layout.finalScores->showScores();
     }
@@ -85,8 +87,9 @@ TEST_F(Results, RowsWaitForEveryScore) {
 TEST_F(Results, FinalRankingAveragesPerSound) {
     players({"Ann", "Bob", "Cy"}, 3);
     showFinal({150, 240, 0});
-    EXPECT_EQ(finalRows(), (std::vector<std::vector<std::string>>{
-                               {"1st", "Bob", "80.0%"}, {"2nd", "Ann", "50.0%"}, {"3rd", "Cy", "0.0%"}}));
+    EXPECT_EQ(finalRows(),
+              (std::vector<std::vector<std::string>>{
+                  {"1st", "Bob", "80.0%"}, {"2nd", "Ann", "50.0%"}, {"3rd", "Cy", "0.0%"}}));
     EXPECT_FLOAT_EQ(Globals::playerList[0]->totalScore, 50.0f);
 }
 
@@ -94,15 +97,15 @@ TEST_F(Results, PlacesShownFollowTheNumberOfPlayers) {
     players({"A", "B", "C", "D", "E"});
     showFinal({10, 50, 20, 40, 30});
     EXPECT_EQ(finalRows(), (std::vector<std::vector<std::string>>{{"1st", "B", "50.0%"},
-                                                                   {"2nd", "D", "40.0%"},
-                                                                   {"3rd", "E", "30.0%"},
-                                                                   {"4th", "C", "20.0%"},
-                                                                   {"5th", "A", "10.0%"}}));
+                                                                  {"2nd", "D", "40.0%"},
+                                                                  {"3rd", "E", "30.0%"},
+                                                                  {"4th", "C", "20.0%"},
+                                                                  {"5th", "A", "10.0%"}}));
     // Fewer players later: the extra rows go, the unused places are hidden.
     Globals::playerList.resize(2);
     showFinal({10, 20});
     EXPECT_EQ(finalRows(), (std::vector<std::vector<std::string>>{{"1st", "B", "20.0%"},
-                                                                   {"2nd", "A", "10.0%"}}));
+                                                                  {"2nd", "A", "10.0%"}}));
     Globals::playerList.resize(1);
     showFinal({10});
     EXPECT_EQ(finalRows().size(), 1u);

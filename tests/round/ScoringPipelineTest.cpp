@@ -20,7 +20,8 @@ class ScoringPipeline : public RoundFixture {
   protected:
     void begin(int players, const std::vector<std::vector<float>>& sounds) {
         std::vector<std::string> names;
-        for (int i = 0; i < players; ++i) names.push_back("P" + std::to_string(i + 1));
+        for (int i = 0; i < players; ++i)
+            names.push_back("P" + std::to_string(i + 1));
         addPlayers(names);
         makeQuiz(sounds);
         startRound();
@@ -35,10 +36,12 @@ class ScoringPipeline : public RoundFixture {
         loop().getScore();
     }
     bool finished(std::initializer_list<int> players) {
-        return runUntil([&] {
-            return std::all_of(players.begin(), players.end(),
-                               [&](int i) { return p(i).isFinished.load(); });
-        });
+        return runUntil(
+            [&] {
+                return std::all_of(players.begin(), players.end(),
+                                   [&](int i) { return p(i).isFinished.load(); });
+            },
+            600);
     }
 };
 

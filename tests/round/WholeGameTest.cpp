@@ -29,8 +29,8 @@ class WholeGame : public RoundFixture {
         std::vector<Row> rows;
         for (auto& r : loop().scoreRows) {
             auto* text = r->getComponentInChildren<ScoreRowText>(true);
-            rows.push_back({text->playerRankText->text, text->playerText->text,
-                            text->scoreText->text});
+            rows.push_back(
+                {text->playerRankText->text, text->playerText->text, text->scoreText->text});
         }
         return rows;
     }
@@ -63,7 +63,8 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
         ASSERT_EQ(Globals::currentState, State::SoundTransition);
         ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
         size_t from = changes.size() - 1;
-        while (from > 0 && changes[from].state != State::SoundTransition) --from;
+        while (from > 0 && changes[from].state != State::SoundTransition)
+            --from;
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("sound " + std::to_string(sound) + " player " + std::to_string(p));
             EXPECT_EQ(loop().totaltext->playerNameGameLoop->text,
@@ -90,11 +91,13 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
             EXPECT_EQ(states[t].first, State::PlayerTransition);
             EXPECT_NEAR(states[t].second, 2.0, 0.05);
         }
-        for (int t : {2, 4, 6}) EXPECT_EQ(states[t].first, State::PlayerInput);
+        for (int t : {2, 4, 6})
+            EXPECT_EQ(states[t].first, State::PlayerInput);
         EXPECT_EQ(states[7].first, State::currentResults);
 
         auto& scores = sound == 0 ? first : second;
-        for (int p = 0; p < 3; ++p) scores[p] = Globals::playerList[p]->curScore;
+        for (int p = 0; p < 3; ++p)
+            scores[p] = Globals::playerList[p]->curScore;
         EXPECT_GT(scores[0], 70.0f) << "near-original imitation";
         EXPECT_LT(scores[2], 10.0f) << "silence";
         EXPECT_GT(scores[0], scores[1] + 20.0f) << "a different sound scores well below";
@@ -141,7 +144,8 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
         EXPECT_EQ(final.textList[j][1]->text, Globals::playerList[order[j]]->playerName);
         EXPECT_EQ(final.textList[j][2]->text, roundui::formatScore(averages[order[j]]));
     }
-    for (auto& p : Globals::playerList) EXPECT_TRUE(p->isFinished.load());
+    for (auto& p : Globals::playerList)
+        EXPECT_TRUE(p->isFinished.load());
 }
 
 } // namespace

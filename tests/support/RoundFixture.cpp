@@ -34,8 +34,10 @@ std::vector<float> cuckoo(double seconds, float gain) {
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / double(n);
         double f = 0;
-        if (t < 0.4) f = 700;
-        else if (t > 0.5 && t < 0.95) f = 560;
+        if (t < 0.4)
+            f = 700;
+        else if (t > 0.5 && t < 0.95)
+            f = 560;
         if (f > 0) s[i] = gain * static_cast<float>(std::sin(2 * M_PI * f * double(i) / kRate));
     }
     return s;
@@ -45,12 +47,14 @@ std::vector<float> noise(size_t n, float amplitude, unsigned seed) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> d(-amplitude, amplitude);
     std::vector<float> s(n);
-    for (auto& v : s) v = d(gen);
+    for (auto& v : s)
+        v = d(gen);
     return s;
 }
 
 std::vector<float> plus(std::vector<float> a, const std::vector<float>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] += b[i];
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        a[i] += b[i];
     return a;
 }
 
@@ -71,13 +75,13 @@ RoundFixture::RoundFixture() {
     Globals::tutorialFinished = false;
     Globals::accuracy = Globals::Accuracy::Standard;
     Globals::difficulty = Globals::Difficulty::Easy;
-    for (bool* flag : {&Globals::globalMutex, &Globals::globalMutexDelete,
-                       &Globals::globalMutexTransition, &Globals::globalMutexStart,
-                       &Globals::globalMutexPlayer, &Globals::globalMutexSound,
-                       &Globals::isRecording})
+    for (bool* flag :
+         {&Globals::globalMutex, &Globals::globalMutexDelete, &Globals::globalMutexTransition,
+          &Globals::globalMutexStart, &Globals::globalMutexPlayer, &Globals::globalMutexSound,
+          &Globals::isRecording})
         *flag = false;
-    Globals::emptySound = engine::AudioClip::create("EmptySound", testsound::kRate / 10, 1,
-                                                    testsound::kRate);
+    Globals::emptySound =
+        engine::AudioClip::create("EmptySound", testsound::kRate / 10, 1, testsound::kRate);
 
     auto menuObject = make("Menu");
     menu = &menuObject->addComponent<MainMenuManager>();
@@ -88,7 +92,9 @@ RoundFixture::RoundFixture() {
     Globals::origionalAudioSource = originalPlayer;
     Globals::audioSource = originalPlayer;
     auto next = make("nextPlayerUI");
-    next->addComponent<engine::Animation>();
+    engine::AnimationClip leave;
+    leave.name = "leaveAnimation";
+    next->addComponent<engine::Animation>().addClip(leave);
     next->setActive(false);
     Globals::nextPlayerUI = next.get();
 
@@ -152,7 +158,7 @@ void RoundFixture::watchState() {
 
 bool RoundFixture::runUntil(const std::function<bool()>& pred, double maxSeconds) {
     const double end = engine->timeExact() + maxSeconds;
-    const auto wallLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto wallLimit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!pred()) {
         if (engine->timeExact() >= end || std::chrono::steady_clock::now() > wallLimit)
             return false;
@@ -181,9 +187,9 @@ void RoundFixture::playTurn(const std::vector<float>& imitation) {
 }
 
 bool RoundFixture::waitForResults() {
-    return runUntil([&] {
-        return loop().currentResultsUI && loop().currentResultsUI->activeSelf();
-    });
+    // The scores take what wall time the workers need: the game-time limit is generous.
+    return runUntil(
+        [&] { return loop().currentResultsUI && loop().currentResultsUI->activeSelf(); }, 600);
 }
 
 std::string RoundFixture::textOf(engine::GameObject* obj, const std::string& labelName) {

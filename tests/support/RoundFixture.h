@@ -42,7 +42,8 @@ class RoundFixture : public EngineFixture {
 
     void addPlayers(const std::vector<std::string>& names);
     // A quiz of the given sounds, named "Sound 1", "Sound 2", ...
-    void makeQuiz(const std::vector<std::vector<float>>& sounds, const std::string& catName = "Test");
+    void makeQuiz(const std::vector<std::vector<float>>& sounds,
+                  const std::string& catName = "Test");
     // The set-up's start: the menu goes away and the round leaves Start.
     void startRound();
 
