@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +22,7 @@ struct SceneRenderer::Item {
     int clip = 0;
     bool backdrop = false; // the dimmed page under a dialog
     bool hovered = false, held = false, previousHovered = false, nextHovered = false;
+    float titleHeight = 0; // its own text sits in a band this tall above its children
 };
 
 namespace {
@@ -146,7 +148,8 @@ Look SceneRenderer::lookOf(const GameObject& o) {
     return Tween::at(p.clip, t);
 }
 
-void SceneRenderer::place(const GameObject& o, Xform hit, Xform look, float alpha, int clip) {
+void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
+                          int clip) {
     if (!o.activeInHierarchy()) return;
     const bool dialog = isDialog(o);
     if (dialog || !o.parent()) {
@@ -158,9 +161,9 @@ void SceneRenderer::place(const GameObject& o, Xform hit, Xform look, float alph
     const Look tw = lookOf(o);
     alpha *= tw.alpha;
     auto box = [&](Xform x, float extra, float dx, float dy, ImVec2& a, ImVec2& b) {
-        const float w = o.size.x * x.s, h = o.size.y * x.s;
-        const float cx = x.x + (o.position.x + dx) * x.s + w / 2;
-        const float cy = x.y + (o.position.y + dy) * x.s + h / 2;
+        const float w = at.w * x.s, h = at.h * x.s;
+        const float cx = x.x + (at.x + dx) * x.s + w / 2;
+        const float cy = x.y + (at.y + dy) * x.s + h / 2;
         const float sx = std::max(0.f, o.scale.x * extra), sy = std::max(0.f, o.scale.y * extra);
         a = ImVec2(cx - w * sx / 2, cy - h * sy / 2);
         b = ImVec2(cx + w * sx / 2, cy + h * sy / 2);
@@ -173,6 +176,13 @@ void SceneRenderer::place(const GameObject& o, Xform hit, Xform look, float alph
     const Xform childHit = box(hit, 1, 0, 0, item.ha, item.hb);
     Xform childLook = box(look, tw.scale, tw.dx, tw.dy, item.la, item.lb);
     item.lookScale = childLook.s;
+
+    // Children without a place of their own are stacked in this one.
+    const Flow flow = flowChildren(o, at.w, at.h, textHeight_);
+    if (!flow.boxes.empty() && !o.getComponent<engine::Button>() &&
+        !o.getComponent<engine::Toggle>())
+        if (const auto* t = o.getComponent<engine::Text>(); t && !t->text.empty())
+            item.titleHeight = (textHeight_(t->text, t->fontSize, at.w - 24) + 12) * childLook.s;
     if (dialog) {
         Item backdrop = item;
         backdrop.backdrop = true;
@@ -182,20 +192,20 @@ void SceneRenderer::place(const GameObject& o, Xform hit, Xform look, float alph
     items_.push_back(item);
 
     // A panel whose children reach past its bottom scrolls.
-    float contentBottom = 0;
+    float contentBottom = flow.bottom;
     for (auto& c : o.children())
-        if (c->activeInHierarchy())
+        if (c->activeInHierarchy() && hasOwnLayout(*c))
             contentBottom = std::max(contentBottom, c->position.y + c->size.y);
     int childClip = clip;
     Xform hitKids = childHit;
-    if (o.parent() && o.size.y >= 100 && contentBottom > o.size.y + 1) {
+    if (at.h >= 100 && contentBottom > at.h + 1) {
         float& offset = scroll_[&o];
         const ImGuiIO& io = ImGui::GetIO();
         const ImVec2 m = io.MousePos;
         if (io.MouseWheel != 0 && m.x >= item.ha.x && m.x < item.hb.x && m.y >= item.ha.y &&
             m.y < item.hb.y)
             offset -= io.MouseWheel * 60;
-        offset = std::clamp(offset, 0.f, contentBottom - o.size.y);
+        offset = std::clamp(offset, 0.f, contentBottom - at.h);
         const auto& outer = clipsTopBottom_[static_cast<std::size_t>(clip)];
         clipsTopBottom_.emplace_back(std::max(outer.first, item.ha.y),
                                      std::min(outer.second, item.hb.y));
@@ -203,8 +213,16 @@ void SceneRenderer::place(const GameObject& o, Xform hit, Xform look, float alph
         hitKids.y -= offset * hitKids.s;
         childLook.y -= offset * childLook.s;
     }
-    for (auto& c : o.children())
-        place(*c, hitKids, childLook, alpha, childClip);
+    std::size_t next = 0;
+    for (auto& c : o.children()) {
+        Box child{c->position.x, c->position.y, c->size.x, c->size.y};
+        if (!hasOwnLayout(*c)) {
+            if (next >= flow.boxes.size() || flow.boxes[next].first != c.get())
+                continue; // hidden, or nothing to show
+            child = flow.boxes[next++].second;
+        }
+        place(*c, child, hitKids, childLook, alpha, childClip);
+    }
 }
 
 void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, float dt) {
@@ -221,8 +239,17 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
 
     ++frame_;
     const Xform canvas{canvasA.x, canvasA.y, l.scale};
-    for (auto& root : scene.roots())
-        place(*root, canvas, canvas, 1, 0);
+    ImFont* font = ctx.font ? ctx.font : ImGui::GetFont();
+    textHeight_ = [font](const std::string& text, float size, float width) {
+        return font->CalcTextSizeA(size, FLT_MAX, std::max(width, size), text.c_str()).y * 1.15f;
+    };
+    for (auto& root : scene.roots()) {
+        // A page without a place of its own fills the canvas.
+        const Box whole = hasOwnLayout(*root)
+                              ? Box{root->position.x, root->position.y, root->size.x, root->size.y}
+                              : Box{0, 0, PortraitLayout::kWidth, PortraitLayout::kHeight};
+        place(*root, whole, canvas, canvas, 1, 0);
+    }
     // Pages that went away start their fade again when they come back.
     std::erase_if(shownFor_, [&](const auto& e) { return e.second.second != frame_; });
     std::erase_if(tweens_, [&](const auto& e) { return e.second.frame != frame_; });
@@ -363,29 +390,37 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
     const float round = o.parent() ? std::min(12 * item.lookScale, (b.y - a.y) / 2) : 0.f;
     ImFont* font = ctx_->font ? ctx_->font : ImGui::GetFont();
     const auto* button = o.getComponent<engine::Button>();
-    if (const auto* img = o.getComponent<engine::Image>()) {
-        void* tex = img->sprite && img->sprite->texture && ctx_->textures
-                        ? ctx_->textures->textureOf(*img->sprite->texture)
-                        : nullptr;
-        if (tex) {
-            const auto& t = *img->sprite->texture;
-            engine::Rect r = img->sprite->rect;
-            if (r.width <= 0 || r.height <= 0) r = {0, 0, float(t.width()), float(t.height())};
-            // Texture rows run bottom to top; ImGui's v runs top to bottom.
-            dl.AddImage(static_cast<ImTextureID>(tex), a, b,
-                        ImVec2(r.x / t.width(), (r.y + r.height) / t.height()),
-                        ImVec2((r.x + r.width) / t.width(), r.y / t.height()),
-                        colour(img->color, item.alpha));
-        } else if (img->color.a > 0) {
-            ImU32 c = colour(img->color, item.alpha);
-            if (button && !button->interactable)
-                c = shade(c, 0.45f);
-            else if (item.held)
-                c = shade(c, -0.2f);
-            else if (item.hovered)
-                c = shade(c, 0.15f);
-            dl.AddRectFilled(a, b, c, round);
-        }
+    const auto* img = o.getComponent<engine::Image>();
+    void* tex = img && img->sprite && img->sprite->texture && ctx_->textures
+                    ? ctx_->textures->textureOf(*img->sprite->texture)
+                    : nullptr;
+    // Controls the screens gave no look of their own get one players know.
+    std::optional<engine::Color> fill;
+    if (img && !tex)
+        fill = img->color;
+    else if (!img && button)
+        fill = engine::Color{0.98f, 0.78f, 0.25f, 1};
+    else if (!img &&
+             (o.getComponent<engine::InputField>() || o.getComponent<engine::HorizontalSelector>()))
+        fill = engine::Color{1, 1, 1, 1};
+    if (tex) {
+        const auto& t = *img->sprite->texture;
+        engine::Rect r = img->sprite->rect;
+        if (r.width <= 0 || r.height <= 0) r = {0, 0, float(t.width()), float(t.height())};
+        // Texture rows run bottom to top; ImGui's v runs top to bottom.
+        dl.AddImage(static_cast<ImTextureID>(tex), a, b,
+                    ImVec2(r.x / t.width(), (r.y + r.height) / t.height()),
+                    ImVec2((r.x + r.width) / t.width(), r.y / t.height()),
+                    colour(img->color, item.alpha));
+    } else if (fill && fill->a > 0) {
+        ImU32 c = colour(*fill, item.alpha);
+        if (button && !button->interactable)
+            c = shade(c, 0.45f);
+        else if (item.held)
+            c = shade(c, -0.2f);
+        else if (item.hovered)
+            c = shade(c, 0.15f);
+        dl.AddRectFilled(a, b, c, round);
     }
     if (const auto* toggle = o.getComponent<engine::Toggle>()) {
         const float side = std::min(b.y - a.y, 36 * item.lookScale);
@@ -405,6 +440,8 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
     }
     if (const auto* text = o.getComponent<engine::Text>()) {
         ImVec2 ta = a, tb = b;
+        if (item.titleHeight > 0)
+            tb.y = std::min(b.y, a.y + item.titleHeight); // a title over stacked children
         if (o.getComponent<engine::Toggle>())
             ta.x += std::min(b.y - a.y, 36 * item.lookScale) + 14 * item.lookScale;
         // A selector that was never redrawn still shows its current item.

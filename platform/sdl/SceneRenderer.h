@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "platform/sdl/Confetti.h"
+#include "platform/sdl/FlowLayout.h"
 #include "platform/sdl/PortraitLayout.h"
 #include "platform/sdl/Tween.h"
 
@@ -52,6 +53,7 @@ struct RenderContext {
 // Layout: an element's position is its top-left corner relative to its parent's (logical
 // units of the 540 x 960 canvas, y down), its size its width and height; its scale shrinks or
 // grows it and its children about its centre. Later siblings are drawn over earlier ones.
+// Elements left without a position and size are stacked in their parent (FlowLayout).
 // A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
 // that says popup, confirmation, error or notice, or position.z above 0) dim the page and take
 // every click that misses their own controls (as do panels holding a "Message" label); nothing else
@@ -72,7 +74,8 @@ class SceneRenderer {
         float x = 0, y = 0, s = 1; // window pixels of the logical origin, pixels per unit
     };
     struct Item;
-    void place(const engine::GameObject& o, Xform hit, Xform look, float alpha, int clip);
+    void place(const engine::GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
+               int clip);
     Look lookOf(const engine::GameObject& o);
     void submitInput(Item& item);
     void paint(Item& item, ImDrawList& dl);
@@ -95,6 +98,7 @@ class SceneRenderer {
     std::map<const engine::Animation*, Playing> tweens_;
     std::map<const engine::InputField*, std::string> editing_;
     Confetti confetti_;
+    TextHeight textHeight_;
 };
 
 } // namespace platform

@@ -232,3 +232,43 @@ TEST(SceneRenderer, AListLongerThanItsPanelScrollsAndHidesWhatIsOutside) {
     h.click(eng, 200, tileAt(5)->y + 20);
     EXPECT_EQ(pressed, std::vector<int>{5});
 }
+
+TEST(SceneRenderer, ElementsWithoutAPlaceAreStackedAndKeepTheirLabels) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    // As a screen built without positions: every object at the engine's default place.
+    auto game = GameObject::create("gameUI");
+    auto title = GameObject::create("Title", game.get());
+    title->addComponent<engine::Text>().text = "Ann's turn";
+    auto slots = GameObject::create("Slots", game.get());
+    std::vector<std::string> pressed;
+    for (const char* op : {"record", "play", "TransitionPlayer"}) {
+        auto b = GameObject::create(std::string(op) + "Button", slots.get());
+        auto& button = b->addComponent<engine::Button>();
+        button.operation = op;
+        button.onClick = [&pressed, op] { pressed.push_back(op); };
+        GameObject::create("Caption", b.get())->addComponent<engine::Text>().text =
+            std::string("Caption of ") + op;
+    }
+    auto decoration = GameObject::create("Glow", slots.get()); // a bare image takes no room
+    decoration->addComponent<engine::Image>();
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+
+    const platform::ShownControl* previous = nullptr;
+    for (const char* op : {"record", "play", "TransitionPlayer"}) {
+        const auto* c = h.control(op);
+        ASSERT_NE(c, nullptr) << op;
+        EXPECT_EQ(c->label, std::string("Caption of ") + op) << "the label is its child's";
+        EXPECT_GE(c->height, 40) << "finger-sized";
+        EXPECT_GT(c->width, 400) << "full width";
+        if (previous) {
+            EXPECT_GE(c->y, previous->y + previous->height) << op << " overlaps the one above";
+        }
+        previous = c;
+    }
+    EXPECT_GT(h.control("record")->y, 20) << "below the title";
+    const auto* play = h.control("play");
+    h.click(eng, play->x + play->width / 2, play->y + play->height / 2);
+    EXPECT_EQ(pressed, std::vector<std::string>{"play"});
+}

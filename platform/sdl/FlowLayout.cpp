@@ -1,0 +1,69 @@
+#include "platform/sdl/FlowLayout.h"
+
+#include <algorithm>
+
+#include "engine/Ui.h"
+
+namespace platform {
+namespace {
+
+constexpr float kPad = 12, kGap = 10, kControl = 64, kToggle = 56;
+
+bool isControl(const engine::GameObject& o) {
+    return o.getComponent<engine::Button>() || o.getComponent<engine::Toggle>() ||
+           o.getComponent<engine::InputField>() || o.getComponent<engine::HorizontalSelector>();
+}
+
+} // namespace
+
+bool hasOwnLayout(const engine::GameObject& o) {
+    return !(o.position == engine::Vec3{} && o.size == engine::Vec2{100, 30});
+}
+
+float flowHeight(const engine::GameObject& o, float width, const TextHeight& th) {
+    float own = 0;
+    if (o.getComponent<engine::Toggle>())
+        own = kToggle;
+    else if (isControl(o))
+        own = kControl;
+    if (const auto* t = o.getComponent<engine::Text>(); t && !t->text.empty())
+        own = std::max(own, th(t->text, t->fontSize, width - 2 * kPad) + 12);
+    if (const auto* img = o.getComponent<engine::Image>();
+        img && img->sprite && img->sprite->texture && img->sprite->texture->width() > 0) {
+        const auto& tex = *img->sprite->texture;
+        own = std::max(own, std::min(420.f, width * tex.height() / tex.width()));
+    }
+    if (isControl(o)) {
+        // Its labels sit inside it, but a long caption makes it taller.
+        for (auto& c : o.children())
+            if (c->activeSelf() && !hasOwnLayout(*c))
+                if (const auto* t = c->getComponent<engine::Text>())
+                    own = std::max(own, th(t->text, t->fontSize, width - 2 * kPad) + 16);
+        return own;
+    }
+    const Flow f = flowChildren(o, width, own, th);
+    return f.boxes.empty() ? own : std::max(own, f.bottom + kPad);
+}
+
+Flow flowChildren(const engine::GameObject& o, float width, float height, const TextHeight& th) {
+    Flow f;
+    const bool control = isControl(o);
+    float y = kPad;
+    if (const auto* t = o.getComponent<engine::Text>(); t && !t->text.empty() && !control)
+        y += th(t->text, t->fontSize, width - 2 * kPad) + kGap; // its own title comes first
+    for (auto& c : o.children()) {
+        if (!c->activeSelf() || hasOwnLayout(*c)) continue;
+        if (control) {
+            f.boxes.push_back({c.get(), {0, 0, width, height}});
+            continue;
+        }
+        const float h = flowHeight(*c, width - 2 * kPad, th);
+        if (h <= 0) continue; // nothing to show: a bare decoration
+        f.boxes.push_back({c.get(), {kPad, y, width - 2 * kPad, h}});
+        y += h + kGap;
+    }
+    f.bottom = control ? height : y - kGap;
+    return f;
+}
+
+} // namespace platform
