@@ -57,7 +57,11 @@ Engine::~Engine() {
     sequences_.clear();
     TaskPool::waitAll();
     Microphone::End("");
-    runPosted();
+    {
+        // Work posted for a scene that is gone is dropped, not run.
+        std::lock_guard lock(postMutex_);
+        posted_.clear();
+    }
     graveyard_.clear();
     if (ownsLogFile_) Log::closeFile();
     g_instance = nullptr;
@@ -108,6 +112,15 @@ std::vector<Component*> Engine::activeComponents() const {
 }
 
 void Engine::frame(float dt) {
+    if (inFrame_) {
+        Log::error("Engine::frame called from inside a frame; ignored");
+        return;
+    }
+    struct InFrame {
+        bool& f;
+        explicit InFrame(bool& b) : f(b) { f = true; }
+        ~InFrame() { f = false; }
+    } inFrame(inFrame_);
     if (dt < 0) dt = 0;
     ++frame_;
     deltaTime_ = dt;

@@ -122,6 +122,7 @@ class Engine {
     std::vector<std::function<void()>> posted_;
     std::thread::id mainThread_;
     bool inFixedStep_ = false;
+    bool inFrame_ = false;
     bool ownsLogFile_ = false;
     friend class SequenceHandle;
 };
