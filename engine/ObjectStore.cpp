@@ -94,7 +94,9 @@ bool ObjectStore::exists(const std::string& key) {
 }
 
 void ObjectStore::save(const std::string& key, const nlohmann::json& value) {
-    std::string text = value.dump(2);
+    // Text from the user that is not valid UTF-8 is stored with replacement characters
+    // rather than making the whole save fail.
+    std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     writeFileAtomically(pathOf(key), text);
 }
 

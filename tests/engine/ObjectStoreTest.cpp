@@ -77,6 +77,11 @@ TEST_F(Store, TypedLoadTreatsATypeMismatchAsUndecodable) {
     EXPECT_FALSE(ObjectStore::exists("Numbers"));
 }
 
+TEST_F(Store, InvalidUtf8IsStoredReplacedNotRefused) {
+    ObjectStore::save("Catalog", {{"catName", "Caf\xE9"}}); // Latin-1 byte, not UTF-8
+    EXPECT_EQ(ObjectStore::load("Catalog", nullptr)["catName"], "Caf\xEF\xBF\xBD");
+}
+
 TEST_F(Store, KeysAreNeverPaths) {
     for (std::string key : {"../x", "a/b", "", ".hidden", "/etc/passwd"}) {
         SCOPED_TRACE(key);
