@@ -1,16 +1,164 @@
 #include "menu/MainMenuManager.h"
 
-#include "engine/Engine.h"
-#include "state/Globals.h"
+#include <stdexcept>
+
+#include "diagnostics/UsageEvents.h"
+#include "effects/TemplateHolder.h"
+#include "engine/Log.h"
+#include "menu/SceneLookup.h"
+#include "round/playerScript.h"
+#include "state/AudioClipFile.h"
+#include "store/GameState.h"
 
 MainMenuManager* MainMenuManager::find() {
-    auto* e = engine::Engine::instance();
-    return e ? e->scene().component<MainMenuManager>(true) : nullptr;
+    return menu::inScene<MainMenuManager>();
+}
+
+// --- start-up ---------------------------------------------------------------------
+
+void MainMenuManager::start() {
+    // A controller without its pages is not the game's menu (a test's stand-in): it keeps
+    // only its music.
+    if (!mainMenuUI) {
+        engine::Log::debug("MainMenuManager: no menu pages in the scene, no start-up");
+        return;
+    }
+    Globals::Initialize();
+    Globals::defaultCat = defaultCat;
+    Globals::secretCat = secretCat;
+    Globals::nextPlayerUI = nextPlayerUI;
+    Globals::emptySound = EmptySound;
+    Globals::origionalAudioSource = origionalAudioManager;
+    Globals::problemLoadingSavedSounds = false;
+    Globals::diskErrorConfigUI = diskErrorConfigUI;
+    Globals::diskErrorConfigTextUI = diskErrorConfigTextUI;
+
+    InitializeCatalog();
+    updateUI();
+    usage::send(usage::start);
+    if (Globals::problemLoadingSavedSounds)
+        throw std::runtime_error("LoadingSavedAudioClipsProblems");
+}
+
+namespace {
+// A built-in entry of the clip dictionary, held by the game itself ten times over.
+std::shared_ptr<AudioClipFile> builtInEntry(int64_t id, std::shared_ptr<engine::AudioClip> clip) {
+    auto entry = std::make_shared<AudioClipFile>();
+    entry->uniqueID = id;
+    entry->referenceCount = 10;
+    entry->sound = std::move(clip);
+    Globals::audioClipDictionary[id] = entry;
+    return entry;
+}
+} // namespace
+
+void MainMenuManager::InitializeCatalog() {
+    Globals::defaultAudioClip = builtInEntry(1, defaultNewSound);
+    Globals::defaultEmptyAudioClip = builtInEntry(2, EmptySound);
+    subsec = GameState().InitiatlizeGameSettings();
+    startSequence(loadSoundsOnStart());
+}
+
+engine::Sequence MainMenuManager::loadSoundsOnStart() {
+    for (DefaultCatalog* cat : {defaultCat, secretCat}) {
+        if (!cat) continue;
+        for (auto& sub : cat->subsec)
+            for (auto& q : sub.questionList) {
+                if (q.sound) q.sound->loadAudioData();
+                co_await engine::waitSeconds(0.01);
+            }
+    }
+}
+
+void MainMenuManager::StopSequences() {
+    // The guards the stopped sequences hold are released with them.
+    stopAllSequences();
+}
+
+// --- pages ------------------------------------------------------------------------
+
+void MainMenuManager::show(Panel p, bool shown) {
+    if (p) p->setActive(shown);
+}
+
+engine::GameObject* MainMenuManager::templateOf(Panel page) const {
+    if (!page) return nullptr;
+    auto* holder = page->getComponentInChildren<TemplateHolder>(true);
+    return holder ? holder->template_.get() : nullptr;
 }
 
 void MainMenuManager::updateUI() {
+    for (Panel p : {categoryUI, editCategoryUI, mainMenuUI, chooseCatUI, GameSetupUI, playerMenuUI,
+                    aboutMenuUI, settingsMenuUI, instructionMenuUI, tipsMenuUI, creditsMenuUI,
+                    gameLoopTutorialUI})
+        show(p, false);
     TurnBackgroundAudioOn();
+
+    using T = Globals::menuTab;
+    switch (Globals::menuState) {
+    case T::instruction:
+        show(instructionMenuUI);
+        show(gameLoopTutorialUI);
+        break;
+    case T::tips:
+        show(tipsMenuUI);
+        break;
+    case T::credits:
+        show(creditsMenuUI);
+        break;
+    case T::categories:
+        show(categoryUI);
+        if (auto* t = templateOf(categoryUI)) setCategories(*t);
+        break;
+    case T::help:
+        show(aboutMenuUI);
+        break;
+    case T::settings:
+        InitializeAccuracySettings();
+        show(numberOfSupportedCategoriesRestoreUI, false);
+        show(restoreToDefaltsAffirmation, false);
+        show(settingAffirmation, false);
+        show(settingsMenuUI);
+        break;
+    case T::GameSetup: {
+        show(GameSetupUI);
+        auto& quiz = Globals::currentQuiz;
+        if (!quiz) break;
+        quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
+        show(NumRandomQuestionsUI, Globals::chooseAll);
+        show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
+        show(gameSetupRandomSoundsUI, !Globals::chooseAll);
+        int32_t offered = quiz->totalQuestions;
+        if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
+        if (numQuestions) numQuestions->text = std::to_string(offered);
+        break;
+    }
+    case T::chooseCat:
+        show(chooseCatUI);
+        Globals::chooseAll = false;
+        show(GameSetupUI, false);
+        if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
+        break;
+    case T::editCategory:
+        if (editCategoryUI) setCategoryList();
+        break;
+    case T::main:
+        show(mainMenuUI);
+        TurnBackgroundAudioOn();
+        clearCategories();
+        break;
+    case T::playerMenu:
+        show(playerMenuUI);
+        if (auto* ps =
+                playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
+            ps->setPlayerScreen();
+        break;
+    default: // disabled, playerNum, toRandom: no page
+        break;
+    }
 }
+
+// --- background music -------------------------------------------------------------
 
 void MainMenuManager::TurnBackgroundAudioOn() {
     if (!audioSourceBackground || audioSourceBackground->isPlaying()) return;
@@ -31,4 +179,13 @@ void MainMenuManager::TurnBackgroundAudioOnRestart() {
     if (auto* s = Globals::audioSource.get()) s->stop();
     if (auto* s = Globals::origionalAudioSource.get()) s->stop();
     TurnBackgroundAudioOn();
+}
+
+void MainMenuManager::BackButton() {
+    TurnBackgroundAudioOn();
+}
+
+void MainMenuManager::DiskErrorsOff() {
+    if (diskErrorSoundsUI) diskErrorSoundsUI->setActive(false);
+    if (diskErrorConfigUI) diskErrorConfigUI->setActive(false);
 }

@@ -1,23 +1,161 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "state/AudioClipFile.h"
+#include "state/DefaultCatalog.h"
+#include "state/Globals.h"
+#include "state/Subsection.h"
+#include "state/question.h"
 
-// The menu controller: shows the menu page of Globals::menuState and plays the menu's
-// background music.
+class TemplateHolder;
+
+// The menu controller: owns the catalog, brings the game up when the scene starts, shows
+// the menu page of Globals::menuState, and carries the catalog editing, the game set-up
+// and the settings operations.
 class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
   public:
+    using Panel = engine::GameObject*;
+
+    // --- the catalog --------------------------------------------------------------
+    std::vector<std::shared_ptr<Subsection>> subsec;
+
+    // --- scene references copied into the shared state at start-up ----------------
+    DefaultCatalog* defaultCat = nullptr;
+    DefaultCatalog* secretCat = nullptr;
+    std::shared_ptr<engine::AudioClip> defaultNewSound;
+    std::shared_ptr<engine::AudioClip> EmptySound;
+    engine::AudioSource* origionalAudioManager = nullptr;
+    Panel nextPlayerUI = nullptr;
+    Panel diskErrorConfigUI = nullptr;
+    engine::Text* diskErrorConfigTextUI = nullptr;
+    Panel diskErrorSoundsUI = nullptr;
+
     // --- background music ----------------------------------------------------------
     engine::AudioSource* audioSourceBackground = nullptr;
     std::shared_ptr<engine::AudioClip> backgroundClip;
 
-    // --- navigation ----------------------------------------------------------------
+    // --- the menu pages ------------------------------------------------------------
+    Panel mainMenuUI = nullptr, categoryUI = nullptr, editCategoryUI = nullptr,
+          chooseCatUI = nullptr, GameSetupUI = nullptr, playerMenuUI = nullptr,
+          aboutMenuUI = nullptr, settingsMenuUI = nullptr, instructionMenuUI = nullptr,
+          tipsMenuUI = nullptr, creditsMenuUI = nullptr, gameLoopTutorialUI = nullptr;
+
+    // --- category management ---------------------------------------------------------
+    std::shared_ptr<Subsection> editedSubsection;
+    engine::InputField* field = nullptr;
+    Panel confirmDeleteCategories = nullptr, confirmDeleteSound = nullptr, confirmPopUp = nullptr,
+          numberOfSupportedCategoriesUI = nullptr, numberOfSupportedCategoriesRestoreUI = nullptr,
+          numberOfSupportedSoundsInCategoryMergeUI = nullptr,
+          numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr,
+          numberSoundsSuportedRandomUI = nullptr;
+
+    // --- sound editing --------------------------------------------------------------
+    std::shared_ptr<question> currentQuestion;
+    Panel changesUI = nullptr;
+    Panel nothingRecordedUI = nullptr; // notice: a save whose take held no sound
+
+    // --- game set-up ------------------------------------------------------------------
+    Panel NumRandomQuestionsUI = nullptr, gameSetupChooseQuestionsUI = nullptr,
+          gameSetupRandomSoundsUI = nullptr, chooseQuestionsUI = nullptr,
+          noSoundsFoundRandomUI = nullptr, noSoundsFoundChooseUI = nullptr,
+          numberSoundsSuportedChooseUI = nullptr, numberSoundsSuportedUI = nullptr;
+    engine::InputField* numQuestions = nullptr;
+
+    // --- settings ------------------------------------------------------------------------
+    engine::HorizontalSelector* accuracySelector = nullptr;
+    engine::HorizontalSelector* difficultySelector = nullptr;
+    Globals::Accuracy possibleSwitchAccuracy = Globals::Accuracy::Standard;
+    Globals::Difficulty possibleSwitchDifficulty = Globals::Difficulty::Easy;
+    Panel restoreToDefaltsAffirmation = nullptr, settingAffirmation = nullptr;
+
+    // --- start-up and navigation --------------------------------------------------------
+    void start() override;
+    void StopSequences();
     void updateUI();
+    void BackButton();
     void TurnBackgroundAudioOn();
     void TurnBackgroundAudioOff();
     void TurnBackgroundAudioOnRestart();
+    void DiskErrorsOff();
+
+    // --- category management --------------------------------------------------------------
+    void setCategories(engine::GameObject& tileTemplate);
+    void clearCategories();
+    void addCat();
+    std::shared_ptr<Subsection> addCat(const std::string& catName, engine::Color catColor);
+    void mergeCategories();
+    void removeCategories();
+    void askDeleteCategories(); // the delete control: shows confirmDeleteCategories
+    void confirmNoDelete();
+    void MergeWarningsOff();
+    void tooManyError();
+    void turnOff();
+    void exitCat();
+    void initializeCatName();
+    void updateCatName(const std::string& name);
+
+    // --- sound editing ------------------------------------------------------------------
+    void editCatagory(std::shared_ptr<Subsection> curSubsec);
+    void setCategoryList();
+    void clearSubsectionQuestions();
+    void addOne();
+    void openEditablePopUp(std::shared_ptr<question> ques);
+    void closeEditablePopUp();
+    void saveAndCloseEditablePopUp();
+    void addAudioClipToDictionary(const question& sound);
+    void remove();
+    void askDeleteSounds(); // the delete control: shows confirmDeleteSound
+    void enableconf();
+    void disableconf();
+    void stopSoundIfPlaying();
+    void exitSub();
+    void nothingRecordedOff();
+
+    // --- game set-up --------------------------------------------------------------------
+    void enterSetup(std::shared_ptr<Subsection> sub);
+    void gameSetupUIOff();
+    void chooseRandomSounds(); // the random-sounds choice: shows the number entry
+    void StartGame();
+    void ChooseQuestions();
+    void ClearChooseQuestions();
+    void StartGameChoosenQuestions();
+    void numberSoundsSupportedChooseOff();
+    void numberSoundsSupportedOff();
+
+    // --- settings -------------------------------------------------------------------------
+    void InitializeAccuracySettings();
+    void enumChange();
+    void saveAccuracySettings();
+    void confirmSettings();
+    void exitSettings();
+    void confirmRestoreToDefalts();
+    void disableRestoreToDefalts();
+    void restoreDefaultSounds();
 
     // The scene's menu controller, or nullptr.
     static MainMenuManager* find();
+    // The page's tile or row template (its TemplateHolder's), or nullptr.
+    engine::GameObject* templateOf(Panel page) const;
+
+  private:
+    void InitializeCatalog();
+    engine::Sequence loadSoundsOnStart();
+    engine::Sequence waitCat(engine::FlagGuard mutex, engine::FlagGuard start);
+    engine::Sequence waitStart(engine::FlagGuard start);
+    engine::Sequence waitforChoose(engine::FlagGuard mutex);
+    engine::Sequence waitStartChoose(engine::FlagGuard start);
+    engine::Sequence restoreWhenLoaded();
+
+    void restoreDefaultSoundsNow();
+    static void show(Panel p, bool shown = true);
+    void beginRound();
+    void showSetupAgainIfNotStarted();
+    void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
+                        engine::GameObject& rowTemplate);
 };

@@ -1,0 +1,224 @@
+// The game set-up: the pool of sounds, the random start and the start with chosen sounds.
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "audio/SaveWav.h"
+#include "diagnostics/UsageEvents.h"
+#include "engine/Random.h"
+#include "menu/MainMenuManager.h"
+#include "menu/QuestionUI.h"
+#include "menu/SceneLookup.h"
+#include "round/MainGameLoop.h"
+
+namespace {
+
+constexpr int kMaxSoundsPerGame = 10;
+constexpr float kTrimLevel = 0.01f;
+
+// A signed decimal 32-bit number, white space around it allowed.
+std::optional<int32_t> parseCount(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    if (b == e) return std::nullopt;
+    const char* first = text.data() + b;
+    const char* last = text.data() + e;
+    if (*first == '+') ++first;
+    int32_t v = 0;
+    auto res = std::from_chars(first, last, v);
+    if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+    return v;
+}
+
+std::shared_ptr<question> takeAt(std::vector<std::shared_ptr<question>>& pool, int index) {
+    auto q = pool[static_cast<size_t>(index)];
+    pool.erase(pool.begin() + index);
+    return q;
+}
+
+void trimForPlay(question& q) {
+    if (q.sound) q.sound = SaveWav::TrimSilence(q.sound, kTrimLevel);
+}
+
+// Draws n sounds from the pool (removing what it draws). Below Hard, only Easy sounds
+// are played when the pool holds more of them than are needed.
+std::vector<std::shared_ptr<question>> drawSelection(std::vector<std::shared_ptr<question>>& pool,
+                                                     int n) {
+    std::vector<std::shared_ptr<question>> selection;
+    bool easyOnly = false;
+    if (Globals::difficulty != Globals::Difficulty::Hard) {
+        int easy = 0;
+        for (auto& q : pool)
+            if (q->difficulty == Globals::Difficulty::Easy) ++easy;
+        easyOnly = easy > n;
+    }
+    while (static_cast<int>(selection.size()) < n && !pool.empty()) {
+        auto q = takeAt(pool, engine::Random::range(0, static_cast<int>(pool.size())));
+        if (easyOnly && q->difficulty != Globals::Difficulty::Easy) continue;
+        trimForPlay(*q);
+        selection.push_back(q);
+    }
+    return selection;
+}
+
+void sendStartEvents(const char* kind) {
+    usage::send(usage::startgame);
+    usage::send(kind);
+    usage::send(Globals::nameOf(Globals::difficulty));
+}
+
+} // namespace
+
+void MainMenuManager::enterSetup(std::shared_ptr<Subsection> sub) {
+    Globals::currentQuiz = std::move(sub);
+    Globals::menuState = Globals::menuTab::GameSetup;
+    startSequence(waitCat(engine::FlagGuard(Globals::globalMutex),
+                          engine::FlagGuard(Globals::globalMutexStart)));
+}
+
+engine::Sequence MainMenuManager::waitCat(engine::FlagGuard mutex, engine::FlagGuard start) {
+    co_await engine::waitSeconds(1.2);
+    updateUI();
+    mutex.clear();
+    start.clear();
+}
+
+void MainMenuManager::gameSetupUIOff() {
+    gameSetupChooseQuestionsUI->setActive(false);
+    gameSetupRandomSoundsUI->setActive(false);
+}
+
+void MainMenuManager::chooseRandomSounds() {
+    gameSetupUIOff();
+    NumRandomQuestionsUI->setActive(true);
+}
+
+void MainMenuManager::StartGame() {
+    sendStartEvents(usage::startrandom);
+    if (Globals::globalMutexStart) return;
+    startSequence(waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
+}
+
+engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
+    (void)start; // released when the sequence ends, on every path
+    co_await engine::waitSeconds(0.5);
+    auto quiz = Globals::currentQuiz;
+    const auto parsed = parseCount(numQuestions ? numQuestions->text : std::string());
+    if (!quiz || quiz->questionList.empty()) {
+        noSoundsFoundRandomUI->setActive(true);
+        co_return;
+    }
+    if (!parsed) {
+        numberSoundsSuportedRandomUI->setActive(true);
+        co_return;
+    }
+    int n = *parsed;
+    if (n > static_cast<int>(quiz->questionList.size()))
+        n = static_cast<int>(quiz->questionList.size());
+    if (n < 1 || n > kMaxSoundsPerGame) {
+        numberSoundsSuportedRandomUI->setActive(true);
+        co_return;
+    }
+    Globals::numRandomQuestions = n;
+    auto selection = drawSelection(quiz->questionList, n);
+    quiz->totalQuestions = static_cast<int32_t>(selection.size());
+    quiz->questionList = std::move(selection);
+    Globals::menuState = Globals::menuTab::disabled;
+    updateUI();
+    beginRound();
+    if (auto* loop = menu::inScene<MainGameLoop>()) loop->changeUI();
+    showSetupAgainIfNotStarted();
+}
+
+void MainMenuManager::beginRound() {
+    if (auto* loop = menu::inScene<MainGameLoop>()) loop->changeState();
+}
+
+// The round refused to start (a guard was set): the set-up page comes back instead of an
+// empty screen.
+void MainMenuManager::showSetupAgainIfNotStarted() {
+    if (Globals::currentState != Globals::State::Start) return;
+    Globals::menuState = Globals::menuTab::GameSetup;
+    updateUI();
+}
+
+void MainMenuManager::ChooseQuestions() {
+    if (Globals::globalMutex) return;
+    auto mutex = engine::FlagGuard::set(Globals::globalMutex);
+    gameSetupRandomSoundsUI->setActive(false);
+    ClearChooseQuestions();
+    startSequence(waitforChoose(std::move(mutex)));
+}
+
+engine::Sequence MainMenuManager::waitforChoose(engine::FlagGuard mutex) {
+    co_await engine::waitSeconds(1.2);
+    if (auto* t = templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
+        buildSoundRows(Globals::currentQuiz->questionList, *t);
+    chooseQuestionsUI->setActive(true);
+    GameSetupUI->setActive(false);
+    mutex.clear();
+}
+
+void MainMenuManager::ClearChooseQuestions() {
+    if (!Globals::currentQuiz) return;
+    for (auto& q : Globals::currentQuiz->questionList) {
+        if (auto* row = q->boundUI.get()) row->destroy();
+        q->boundUI.reset();
+    }
+}
+
+void MainMenuManager::StartGameChoosenQuestions() {
+    sendStartEvents(usage::startchoose);
+    if (Globals::globalMutexStart) return;
+    startSequence(waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
+}
+
+engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
+    (void)start; // released when the sequence ends, on every path
+    co_await engine::waitSeconds(0.5);
+    auto quiz = Globals::currentQuiz;
+    if (!quiz || quiz->questionList.empty()) {
+        noSoundsFoundChooseUI->setActive(true);
+        co_return;
+    }
+    std::vector<std::shared_ptr<question>> selection;
+    for (auto& q : quiz->questionList) {
+        auto* row = q->boundUI.get();
+        auto* ui = row ? row->getComponentInChildren<QuestionUI>(true) : nullptr;
+        if (ui && ui->toggleOn) selection.push_back(q);
+    }
+    const int k = static_cast<int>(selection.size());
+    if (k < 1 || k > kMaxSoundsPerGame) {
+        numberSoundsSuportedChooseUI->setActive(true);
+        co_return;
+    }
+    for (auto& q : selection)
+        trimForPlay(*q);
+    quiz->totalQuestions = k;
+    ClearChooseQuestions();
+    quiz->questionList = std::move(selection);
+    Globals::menuState = Globals::menuTab::disabled;
+    chooseQuestionsUI->setActive(false);
+    updateUI();
+    beginRound();
+    showSetupAgainIfNotStarted();
+}
+
+void MainMenuManager::numberSoundsSupportedChooseOff() {
+    numberSoundsSuportedChooseUI->setActive(false);
+    chooseQuestionsUI->setActive(false);
+    noSoundsFoundChooseUI->setActive(false);
+    updateUI();
+    TurnBackgroundAudioOn();
+}
+
+void MainMenuManager::numberSoundsSupportedOff() {
+    numberSoundsSuportedUI->setActive(false);
+    noSoundsFoundRandomUI->setActive(false);
+    numberSoundsSuportedRandomUI->setActive(false);
+    updateUI();
+    TurnBackgroundAudioOn();
+}

@@ -1,0 +1,37 @@
+#include "menu/MenuConnecterObject.h"
+
+#include "engine/Ui.h"
+#include "menu/MainMenuManager.h"
+#include "menu/SceneLookup.h"
+#include "round/playerScript.h"
+
+void MenuConnecterObject::awake() {
+    if (auto* b = gameObject().getComponent<engine::Button>()) b->onClick = [this] { setMenu(); };
+}
+
+void MenuConnecterObject::setMenu() {
+    if (Globals::globalMutexStart) return;
+    startSequence(menuTransition(engine::FlagGuard::set(Globals::globalMutexStart)));
+}
+
+engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
+    auto* menu = MainMenuManager::find();
+    if (menu) menu->TurnBackgroundAudioOn();
+    co_await engine::waitSeconds(1.2);
+    using T = Globals::menuTab;
+    if (tab == T::playerNum) {
+        if (auto* ps = menu::inScene<playerScript>()) ps->setPlayerScreen();
+    } else if (tab == T::toRandom) {
+        if (ChooseQuestions) ChooseQuestions->setActive(false);
+        if (menu) {
+            menu->ClearChooseQuestions();
+            menu->GameSetupUI->setActive(true);
+            menu->gameSetupChooseQuestionsUI->setActive(true);
+            menu->gameSetupRandomSoundsUI->setActive(true);
+        }
+    } else {
+        Globals::menuState = tab;
+        if (menu) menu->updateUI();
+    }
+    start.clear();
+}

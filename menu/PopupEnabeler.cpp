@@ -1,0 +1,57 @@
+#include "menu/PopupEnabeler.h"
+
+#include "menu/ControlBinding.h"
+#include "menu/MainMenuManager.h"
+
+void PopupEnabeler::awake() {
+    auto& page = gameObject();
+    binding::onPress(page, "enablePopDelayed", [this] { enablePopDelayed(); });
+    binding::onPress(page, "enablePop", [this] { enablePop(); });
+    binding::onPress(page, "saveCatName", [this] { saveCatName(); });
+    binding::onPress(page, "disablePop", [this] { disablePop(); });
+}
+
+void PopupEnabeler::onDisable() {
+    if (popUP) popUP->setActive(false);
+}
+
+// The popup opens afresh, showing the category's current name.
+void PopupEnabeler::showAfresh() {
+    if (!popUP) return;
+    popUP->setActive(false);
+    popUP->setActive(true);
+    inputName();
+}
+
+void PopupEnabeler::enablePopDelayed() {
+    if (Globals::globalMutex) return;
+    startSequence(delayedPop(engine::FlagGuard::set(Globals::globalMutex)));
+}
+
+engine::Sequence PopupEnabeler::delayedPop(engine::FlagGuard mutex) {
+    co_await engine::waitSeconds(0.5);
+    showAfresh();
+    mutex.clear();
+}
+
+void PopupEnabeler::enablePop() {
+    showAfresh();
+}
+
+void PopupEnabeler::inputName() {
+    auto* m = MainMenuManager::find();
+    if (!m || !m->editedSubsection || !inputReciever) return;
+    inputReciever->text = m->editedSubsection->catName;
+    inputReciever->fontSize = 25;
+    m->initializeCatName();
+}
+
+void PopupEnabeler::saveCatName() {
+    if (!inputReciever) return;
+    if (inputReciever->text.empty()) inputReciever->text = "Untitled";
+    if (auto* m = MainMenuManager::find()) m->updateCatName(inputReciever->text);
+}
+
+void PopupEnabeler::disablePop() {
+    if (popUP) popUP->setActive(false);
+}

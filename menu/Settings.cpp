@@ -1,0 +1,107 @@
+// The settings page: accuracy and difficulty, and adding the default categories again.
+#include "diagnostics/UsageEvents.h"
+#include "menu/MainMenuManager.h"
+#include "store/GameState.h"
+
+namespace {
+
+template <class E>
+void fillSelector(engine::HorizontalSelector* selector, const std::vector<E>& values, E current) {
+    if (!selector) return;
+    for (size_t i = 0; i < selector->items.size() && i < values.size(); ++i)
+        selector->items[i].title = Globals::nameOf(values[i]);
+    selector->index = static_cast<int>(current);
+    selector->defaultIndex = static_cast<int>(current);
+    selector->updateUI();
+}
+
+} // namespace
+
+void MainMenuManager::InitializeAccuracySettings() {
+    using A = Globals::Accuracy;
+    using D = Globals::Difficulty;
+    fillSelector<A>(accuracySelector, {A::Basic, A::Standard, A::Detailed}, Globals::accuracy);
+    fillSelector<D>(difficultySelector, {D::Easy, D::Medium, D::Hard}, Globals::difficulty);
+}
+
+void MainMenuManager::enumChange() {
+    possibleSwitchAccuracy = static_cast<Globals::Accuracy>(accuracySelector->index);
+    possibleSwitchDifficulty = static_cast<Globals::Difficulty>(difficultySelector->index);
+}
+
+void MainMenuManager::saveAccuracySettings() {
+    enumChange();
+    Globals::accuracy = possibleSwitchAccuracy;
+    Globals::difficulty = possibleSwitchDifficulty;
+    GameState().SaveGameSettings();
+}
+
+void MainMenuManager::confirmSettings() {
+    settingAffirmation->setActive(true);
+}
+
+void MainMenuManager::exitSettings() {
+    numberOfSupportedCategoriesRestoreUI->setActive(false);
+    restoreToDefaltsAffirmation->setActive(false);
+    settingsMenuUI->setActive(false);
+    settingAffirmation->setActive(false);
+    Globals::menuState = Globals::menuTab::main;
+    updateUI();
+}
+
+void MainMenuManager::confirmRestoreToDefalts() {
+    if (subsec.size() >= 100) {
+        numberOfSupportedCategoriesRestoreUI->setActive(true);
+        return;
+    }
+    restoreToDefaltsAffirmation->setActive(false);
+    restoreToDefaltsAffirmation->setActive(true);
+}
+
+void MainMenuManager::disableRestoreToDefalts() {
+    restoreToDefaltsAffirmation->setActive(false);
+}
+
+void MainMenuManager::restoreDefaultSounds() {
+    restoreToDefaltsAffirmation->setActive(false);
+    // The stored sounds' loader holds the catalog guard: the restore waits its turn.
+    if (Globals::globalMutex)
+        startSequence(restoreWhenLoaded());
+    else
+        restoreDefaultSoundsNow();
+}
+
+engine::Sequence MainMenuManager::restoreWhenLoaded() {
+    co_await engine::waitWhile([] { return Globals::globalMutex; });
+    restoreDefaultSoundsNow();
+}
+
+void MainMenuManager::restoreDefaultSoundsNow() {
+    if (DefaultCatalog* defaults = Globals::defaultCat.get()) {
+        for (const DefaultSubsection& def : defaults->subsec) {
+            auto cat = std::make_shared<Subsection>();
+            cat->catName = def.catName;
+            cat->catColor = def.catColor;
+            subsec.push_back(cat);
+            for (const DefaultQuestion& d : def.questionList) {
+                auto q = std::make_shared<question>();
+                q->soundName = d.soundName;
+                q->sound = d.sound;
+                q->uniqueID = d.uniqueID;
+                cat->questionList.push_back(q);
+                auto it = Globals::audioClipDictionary.find(d.uniqueID);
+                if (it != Globals::audioClipDictionary.end()) {
+                    it->second->referenceCount += 1;
+                } else {
+                    auto entry = std::make_shared<AudioClipFile>();
+                    entry->uniqueID = d.uniqueID;
+                    entry->sound = d.sound;
+                    entry->referenceCount = 1;
+                    Globals::audioClipDictionary[d.uniqueID] = entry;
+                }
+            }
+        }
+    }
+    GameState().SaveCatalog(subsec);
+    usage::send(usage::restore);
+}

@@ -1,0 +1,276 @@
+// The edit page of one category: its sound rows, the sound popup and deleting sounds.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "audio/AudioRecorder.h"
+#include "audio/SaveWav.h"
+#include "audio/WavData.h"
+#include "diagnostics/UsageEvents.h"
+#include "engine/CrashReport.h"
+#include "menu/MainMenuManager.h"
+#include "menu/QuestionUI.h"
+#include "store/GameState.h"
+
+namespace {
+
+constexpr const char* kUntitledSound = "Untitled Sound";
+constexpr const char* kRecordingNotSaved =
+    "Your recording could not be saved. Free some space on the device and record it again.";
+
+engine::InputField* firstInput(engine::GameObject* panel) {
+    return panel ? panel->getComponentInChildren<engine::InputField>(true) : nullptr;
+}
+
+AudioRecorder* popupRecorder(engine::GameObject* panel) {
+    return panel ? panel->getComponentInChildren<AudioRecorder>(true) : nullptr;
+}
+
+void stopActiveRecorder(bool forget) {
+    if (auto* r = Globals::activeAudioRecorder.get()) {
+        r->StopPlaying();
+        if (forget) Globals::activeAudioRecorder.reset();
+    }
+}
+
+// A take that holds no sound: no clip at all, the silent empty sound, or nothing louder
+// than the trimming's silence level (what is left of a silent capture).
+bool holdsNoSound(const std::shared_ptr<engine::AudioClip>& take) {
+    if (!take || take == Globals::emptySound || take->samples() == 0) return true;
+    const auto& data = take->data();
+    return std::none_of(data.begin(), data.end(),
+                        [](float v) { return std::abs(v) > wav::kSilenceThreshold; });
+}
+
+} // namespace
+
+void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec) {
+    TurnBackgroundAudioOn();
+    editedSubsection = std::move(curSubsec);
+    clearSubsectionQuestions();
+    Globals::menuState = Globals::menuTab::editCategory;
+    startSequence(waitCat(engine::FlagGuard(Globals::globalMutex),
+                          engine::FlagGuard(Globals::globalMutexStart)));
+}
+
+void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
+                                     engine::GameObject& rowTemplate) {
+    rowTemplate.setActive(false);
+    for (auto& q : sounds) {
+        auto row = engine::GameObject::instantiate(rowTemplate, rowTemplate.parent());
+        if (auto* label = row->getComponentInChildren<engine::Text>(true))
+            label->text = q->soundName;
+        if (auto* rec = row->getComponentInChildren<AudioRecorder>(true))
+            rec->soundRecorded = q->sound;
+        if (auto* ui = row->getComponentInChildren<QuestionUI>(true)) ui->questionRef = q;
+        row->setActive(true);
+        q->boundUI = row.get();
+    }
+}
+
+void MainMenuManager::setCategoryList() {
+    editCategoryUI->setActive(true);
+    field = firstInput(editCategoryUI);
+    if (field && editedSubsection) {
+        field->text = editedSubsection->catName;
+        field->fontSize = 40;
+    }
+    if (auto* t = templateOf(editCategoryUI); t && editedSubsection)
+        buildSoundRows(editedSubsection->questionList, *t);
+}
+
+void MainMenuManager::clearSubsectionQuestions() {
+    if (!editedSubsection) return;
+    for (auto& q : editedSubsection->questionList) {
+        if (auto* row = q->boundUI.get()) row->destroy();
+        q->boundUI.reset();
+    }
+}
+
+void MainMenuManager::addOne() {
+    if (Globals::globalMutex) return;
+    engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
+    if (editedSubsection && editedSubsection->questionList.size() >= 100) {
+        numberOfSupportedSoundsInCategoryAddUI->setActive(true);
+        return;
+    }
+    if (auto* input = firstInput(changesUI)) input->text = kUntitledSound;
+    auto q = std::make_shared<question>();
+    q->soundName = kUntitledSound;
+    q->sound = Globals::defaultAudioClip ? Globals::defaultAudioClip->sound : nullptr;
+    openEditablePopUp(q);
+}
+
+void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
+    TurnBackgroundAudioOff();
+    stopActiveRecorder(false);
+    changesUI->setActive(false);
+    changesUI->setActive(true);
+    if (auto* input = firstInput(changesUI)) {
+        input->text = ques->soundName;
+        input->fontSize = 20;
+    }
+    if (auto* rec = popupRecorder(changesUI)) rec->soundRecorded = ques->sound;
+    currentQuestion = std::move(ques);
+}
+
+void MainMenuManager::closeEditablePopUp() {
+    stopActiveRecorder(true);
+    changesUI->setActive(false);
+    currentQuestion.reset();
+    TurnBackgroundAudioOn();
+}
+
+void MainMenuManager::saveAndCloseEditablePopUp() {
+    if (Globals::globalMutex) return;
+    engine::FlagGuard mutex = engine::FlagGuard::set(Globals::globalMutex);
+    if (Globals::globalMutexStart) return;
+    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
+    if (Globals::globalMutexSound) return;
+    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
+
+    TurnBackgroundAudioOn();
+    stopActiveRecorder(true);
+    changesUI->setActive(false);
+    std::shared_ptr<question> q = currentQuestion;
+    if (!q || !editedSubsection) return;
+
+    auto* input = firstInput(changesUI);
+    if (input && !input->text.empty()) {
+        q->soundName = input->text;
+    } else {
+        q->soundName = kUntitledSound;
+        if (input) input->text = kUntitledSound;
+    }
+
+    auto& list = editedSubsection->questionList;
+    const bool isNew = std::find(list.begin(), list.end(), q) == list.end();
+    const int64_t previousId = q->uniqueID;
+    auto* rec = popupRecorder(changesUI);
+    std::shared_ptr<engine::AudioClip> take = rec ? rec->soundRecorded : nullptr;
+    const auto placeholder = Globals::defaultAudioClip ? Globals::defaultAudioClip->sound : nullptr;
+
+    bool nothingRecorded = false;
+    bool written = true;
+    if (!isNew && take == q->sound) {
+        // Only renamed: the sound keeps its identifier and its file.
+    } else if (take != placeholder && holdsNoSound(take)) {
+        nothingRecorded = true;
+        if (isNew) {
+            q->sound = placeholder;
+            Globals::defaultAudioClip->referenceCount += 1;
+            q->uniqueID = Globals::defaultAudioClip->uniqueID;
+        }
+    } else if (take == placeholder) {
+        q->sound = placeholder;
+        Globals::defaultAudioClip->referenceCount += 1;
+        q->uniqueID = Globals::defaultAudioClip->uniqueID;
+    } else {
+        const int64_t id = Globals::GenUniqueID();
+        written = SaveWav::Save2(std::to_string(id), take);
+        if (written) {
+            q->sound = take;
+            q->uniqueID = id;
+            addAudioClipToDictionary(*q);
+        } else {
+            engine::CrashReport::setMetadata("SavingAudioClip",
+                                             q->soundName + "-" + std::to_string(id));
+            GameState().SaveErrorConfig(kRecordingNotSaved);
+        }
+    }
+
+    // A new sound enters the catalog only with a sound that exists on disk or in the game.
+    if (isNew && written) list.insert(list.begin(), q);
+
+    GameState().SaveGameSettings();
+    const bool saved = GameState().SaveCatalog(subsec);
+    if (saved && q->uniqueID != previousId) GameState().DeleteAudioFile(previousId);
+
+    clearSubsectionQuestions();
+    editCatagory(editedSubsection);
+    currentQuestion.reset();
+    if (!written) throw std::runtime_error("SavingAudioClipsProblem");
+    if (nothingRecorded && nothingRecordedUI) nothingRecordedUI->setActive(true);
+    usage::send(usage::add);
+}
+
+void MainMenuManager::addAudioClipToDictionary(const question& sound) {
+    auto entry = std::make_shared<AudioClipFile>();
+    entry->uniqueID = sound.uniqueID;
+    entry->sound = sound.sound;
+    entry->referenceCount = 1;
+    if (!Globals::audioClipDictionary.emplace(sound.uniqueID, entry).second)
+        throw std::logic_error("addAudioClipToDictionary: identifier already present " +
+                               std::to_string(sound.uniqueID));
+}
+
+void MainMenuManager::remove() {
+    if (Globals::globalMutexStart) return;
+    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
+    if (Globals::globalMutexSound) return;
+    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
+    confirmDeleteSound->setActive(false);
+    confirmPopUp->setActive(false);
+    if (!editedSubsection) return;
+
+    std::vector<int64_t> ids;
+    int removed = 0;
+    auto& list = editedSubsection->questionList;
+    for (size_t i = list.size(); i-- > 0;) {
+        auto* row = list[i]->boundUI.get();
+        auto* toggle = row ? row->getComponentInChildren<engine::Toggle>(true) : nullptr;
+        if (!toggle || !toggle->isOn) continue;
+        if (list[i]->uniqueID >= Globals::startingLocUserAudioFiles)
+            ids.push_back(list[i]->uniqueID);
+        row->setActive(false);
+        row->destroy();
+        list[i]->boundUI.reset();
+        list.erase(list.begin() + static_cast<long>(i));
+        ++removed;
+    }
+    if (removed == 0) return;
+    // The files go only once the catalog without them is saved.
+    if (GameState().SaveCatalog(subsec))
+        for (int64_t id : ids)
+            GameState().DeleteAudioFile(id);
+    clearSubsectionQuestions();
+    editCatagory(editedSubsection);
+}
+
+void MainMenuManager::askDeleteSounds() {
+    confirmDeleteSound->setActive(true);
+}
+
+void MainMenuManager::enableconf() {
+    stopActiveRecorder(false);
+    confirmPopUp->setActive(true);
+}
+
+void MainMenuManager::disableconf() {
+    confirmPopUp->setActive(false);
+}
+
+void MainMenuManager::nothingRecordedOff() {
+    if (nothingRecordedUI) nothingRecordedUI->setActive(false);
+}
+
+void MainMenuManager::stopSoundIfPlaying() {
+    if (auto* s = Globals::origionalAudioSource.get()) s->stop();
+    if (auto* s = Globals::audioSource.get()) s->stop();
+    TurnBackgroundAudioOn();
+}
+
+void MainMenuManager::exitSub() {
+    if (Globals::globalMutexStart) return;
+    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
+    if (Globals::globalMutexSound) return;
+    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
+    if (auto* s = Globals::audioSource.get()) s->stop();
+    TurnBackgroundAudioOn();
+    clearSubsectionQuestions();
+    Globals::menuState = Globals::menuTab::categories;
+    closeEditablePopUp();
+    disableconf();
+    updateUI();
+    TurnBackgroundAudioOn();
+}

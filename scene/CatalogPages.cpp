@@ -1,0 +1,137 @@
+// The categories page, a category's edit page, the sound popup and the name popup.
+#include "audio/AudioRecorder.h"
+#include "menu/PopupEnabeler.h"
+#include "menu/QuestionUI.h"
+#include "menu/SubsectionUI.h"
+#include "scene/Layout.h"
+#include "scene/MenuPages.h"
+#include "scene/RecorderLayout.h"
+
+namespace menuscene {
+
+using layout::Box;
+
+namespace {
+
+void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
+    auto& p = page(canvas, "categoryUI", "Categories");
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 110, 560, 60, 1);
+    tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
+    tile.addComponent<SubsectionUI>();
+    layout::input(tile, "Name", "catName", {10, 8, 300, 44}).interactable = false;
+    layout::toggle(tile, "Select", "toggle", {330, 8, 60, 44});
+    layout::button(tile, "Edit", "editPage", "Edit", {400, 8, 90, 44});
+
+    layout::button(p, "Add", "addCat", "New", {20, 690, 160, 60}, [&m] { m.addCat(); });
+    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 690, 160, 60},
+                   [&m] { m.mergeCategories(); });
+    layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 690, 160, 60},
+                   [&m] { m.askDeleteCategories(); });
+    layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 760, 500, 50},
+                   [&m] { m.turnOff(); });
+    layout::button(p, "Back", "exitCat", "Back", wide(830), [&m] { m.exitCat(); });
+
+    auto& confirm = layout::dialog(p, "confirmDeleteCategories",
+                                   "Delete the selected categories and their sounds?");
+    layout::button(confirm, "Yes", "removeCategories", "Delete", layout::dialogButton(0, 2),
+                   [&m] { m.removeCategories(); });
+    layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
+                   [&m] { m.confirmNoDelete(); });
+    m.confirmDeleteCategories = &confirm;
+
+    auto tooMany = [&m] { m.tooManyError(); };
+    auto mergeOff = [&m] { m.MergeWarningsOff(); };
+    m.numberOfSupportedCategoriesUI = &layout::notice(
+        p, "numberOfSupportedCategoriesUI", "You already have 100 categories. Delete some first.",
+        "tooManyError", tooMany);
+    m.numberOfSupportedSoundsInCategoryMergeUI = &layout::notice(
+        p, "numberOfSupportedSoundsInCategoryMergeUI",
+        "A category holds at most 99 sounds: select fewer.", "MergeWarningsOff", mergeOff);
+    m.mustSelectCategoriesToMergeUI =
+        &layout::notice(p, "mustSelectCategoriesToMergeUI",
+                        "Select the categories to merge (they must hold some sounds).",
+                        "MergeWarningsOff", mergeOff);
+    m.categoryUI = &p;
+}
+
+void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
+    auto& popup =
+        layout::panel(&page, "changesUI", {30, 200, 480, 460}, {0.96f, 0.95f, 0.92f, 1}, false);
+    layout::label(popup, "Title", "Sound", {20, 10, 440, 50}, 32);
+    layout::input(popup, "Name", "", {40, 70, 400, 56});
+    buildRecorder(popup, "Recorder", {40, 150, 400, 140}, "recordCat", "playCat");
+    popup.addComponent<QuestionUI>();
+    layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
+    layout::button(popup, "Cancel", "enableconf", "Cancel", {250, 370, 190, 64},
+                   [&m] { m.enableconf(); });
+    popup.position.z = 1;
+    m.changesUI = &popup;
+
+    auto& discard = layout::dialog(page, "confirmPopUp", "Leave without saving this sound?");
+    layout::button(discard, "Yes", "closeEditablePopUp", "Leave", layout::dialogButton(0, 2), [&m] {
+        m.closeEditablePopUp();
+        m.disableconf();
+    });
+    layout::button(discard, "No", "disableconf", "Stay", layout::dialogButton(1, 2),
+                   [&m] { m.disableconf(); });
+    m.confirmPopUp = &discard;
+}
+
+void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
+    auto& popup =
+        layout::panel(&page, "popUP", {30, 250, 480, 300}, {0.96f, 0.95f, 0.92f, 1}, false);
+    layout::label(popup, "Title", "Category name", {20, 10, 440, 50}, 30);
+    enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 80, 400, 56});
+    layout::button(popup, "Save", "saveCatName", "Save", {40, 200, 190, 64});
+    layout::button(popup, "Close", "disablePop", "Close", {250, 200, 190, 64});
+    popup.position.z = 1;
+    enabeler.popUP = &popup;
+}
+
+void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
+    auto& p = layout::panel(&canvas, "editCategoryUI", {}, {0.55f, 0.78f, 0.55f, 1}, false);
+    layout::input(p, "Name", "field", {20, 30, 360, 64}).interactable = false;
+    layout::button(p, "Rename", "enablePopDelayed", "Rename", {390, 30, 130, 64});
+
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 560, 60, 1);
+    row.addComponent<engine::Image>().color = {1, 1, 1, 0.6f};
+    layout::label(row, "SoundName", "", {10, 8, 230, 44});
+    buildRecorder(row, "Recorder", {250, 8, 70, 44}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {330, 8, 60, 44});
+    layout::button(row, "Edit", "callEdit", "Edit", {400, 8, 90, 44});
+    row.addComponent<QuestionUI>();
+
+    layout::button(p, "Add", "addOne", "New sound", {20, 690, 240, 60}, [&m] { m.addOne(); });
+    layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 690, 240, 60},
+                   [&m] { m.askDeleteSounds(); });
+    layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 760, 500, 50},
+                   [&m] { m.stopSoundIfPlaying(); });
+    layout::button(p, "Back", "exitSub", "Back", wide(830), [&m] { m.exitSub(); });
+
+    auto& confirm = layout::dialog(p, "confirmDeleteSound", "Delete the selected sounds?");
+    layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),
+                   [&m] { m.remove(); });
+    layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
+                   [&m] { m.confirmNoDelete(); });
+    m.confirmDeleteSound = &confirm;
+    m.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
+        p, "numberOfSupportedSoundsInCategoryAddUI", "A category holds at most 100 sounds.",
+        "tooManyError", [&m] { m.tooManyError(); });
+
+    buildSoundPopup(p, m);
+    m.nothingRecordedUI = &layout::notice(p, "nothingRecordedUI",
+                                          "Nothing was recorded: the sound keeps the clip it had.",
+                                          "nothingRecordedOff", [&m] { m.nothingRecordedOff(); });
+    auto& enabeler = p.addComponent<PopupEnabeler>();
+    buildNamePopup(p, enabeler);
+    m.editCategoryUI = &p;
+}
+
+} // namespace
+
+void buildCatalogPages(engine::GameObject& canvas, MainMenuManager& m) {
+    buildCategoriesPage(canvas, m);
+    buildEditPage(canvas, m);
+}
+
+} // namespace menuscene

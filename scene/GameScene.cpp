@@ -1,0 +1,50 @@
+#include "scene/GameScene.h"
+
+#include "diagnostics/ExceptionManager.h"
+#include "engine/Engine.h"
+#include "menu/MainMenuManager.h"
+#include "scene/Catalogs.h"
+#include "scene/Layout.h"
+#include "scene/MenuPages.h"
+#include "scene/RoundLayout.h"
+
+void buildGameScene(engine::Engine&) {
+    engine::Engine::SceneBuild build;
+
+    // The log hook first: it is in place before any start-up step runs.
+    engine::GameObject::create("Diagnostics")->addComponent<ExceptionManager>();
+
+    auto& menuObject = *engine::GameObject::create("MenuManager");
+    auto& original =
+        layout::object(&menuObject, "OriginalAudio", {}).addComponent<engine::AudioSource>();
+    auto& music =
+        layout::object(&menuObject, "BackgroundMusic", {}).addComponent<engine::AudioSource>();
+    auto& m = menuObject.addComponent<MainMenuManager>();
+    m.origionalAudioManager = &original;
+    m.audioSourceBackground = &music;
+
+    auto& catalogsObject = *engine::GameObject::create("Catalogs");
+    auto& defaults =
+        layout::object(&catalogsObject, "DefaultCatalog", {}).addComponent<DefaultCatalog>();
+    auto& secrets =
+        layout::object(&catalogsObject, "SecretCatalog", {}).addComponent<DefaultCatalog>();
+    catalogs::fillDefaultCatalog(defaults);
+    catalogs::fillSecretCatalog(secrets);
+    m.defaultCat = &defaults;
+    m.secretCat = &secrets;
+    m.defaultNewSound = catalogs::newSoundClip();
+    m.EmptySound = catalogs::emptySoundClip();
+    m.backgroundClip = catalogs::backgroundMusicClip();
+
+    auto& canvas = layout::object(nullptr, "Canvas", {});
+    menuscene::buildMenuPages(canvas, m);
+    m.playerMenuUI = buildPlayerPage(&canvas).page;
+    buildRoundLayout(&canvas);
+
+    // Announces the next player over the round's screens.
+    auto& next =
+        layout::panel(&canvas, "nextPlayerUI", {40, 380, 460, 200}, {1, 1, 1, 0.9f}, false);
+    layout::label(next, "Text", "Next player: your turn!", {20, 60, 420, 80}, 32);
+    next.addComponent<engine::Animation>();
+    m.nextPlayerUI = &next;
+}

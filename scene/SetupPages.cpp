@@ -1,0 +1,93 @@
+// The choose-category page, the set-up page and the choose-questions page.
+#include "menu/MenuConnecterObject.h"
+#include "menu/QuestionUI.h"
+#include "menu/SubsectionUI.h"
+#include "scene/Layout.h"
+#include "scene/MenuPages.h"
+#include "scene/RecorderLayout.h"
+
+namespace menuscene {
+
+namespace {
+
+void buildChooseCategoryPage(engine::GameObject& canvas, MainMenuManager& m) {
+    auto& p = page(canvas, "chooseCatUI", "Choose a category");
+    auto& all = layout::button(p, "AllCategories", "chooseAll", "All categories", wide(110));
+    all.gameObject().addComponent<SubsectionUI>();
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 200, 600, 60, 1);
+    tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
+    tile.addComponent<SubsectionUI>();
+    layout::input(tile, "Name", "catName", {10, 8, 330, 44}).interactable = false;
+    layout::button(tile, "Choose", "chooseSub", "Play", {360, 8, 130, 44});
+    tabButton(p, "Back", "Back", Globals::menuTab::playerMenu, 830);
+    m.chooseCatUI = &p;
+}
+
+void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
+    auto& p = page(canvas, "GameSetupUI", "Game set-up");
+    auto& choose = layout::object(&p, "gameSetupChooseQuestionsUI", wide(200, 80));
+    layout::button(choose, "Choose", "ChooseQuestions", "Choose the sounds", {0, 0, 400, 80},
+                   [&m] { m.ChooseQuestions(); });
+    m.gameSetupChooseQuestionsUI = &choose;
+    auto& random = layout::object(&p, "gameSetupRandomSoundsUI", wide(320, 80));
+    layout::button(random, "Random", "chooseRandomSounds", "Random sounds", {0, 0, 400, 80},
+                   [&m] { m.chooseRandomSounds(); });
+    m.gameSetupRandomSoundsUI = &random;
+
+    auto& number = layout::object(&p, "NumRandomQuestionsUI", {70, 440, 400, 260});
+    number.setActive(false);
+    layout::label(number, "Question", "How many sounds? (1 to 10)", {0, 0, 400, 50});
+    m.numQuestions = &layout::input(number, "Count", "numQuestions", {100, 60, 200, 64}, 3);
+    layout::button(number, "Start", "StartGame", "Start", {0, 160, 400, 80},
+                   [&m] { m.StartGame(); });
+    m.NumRandomQuestionsUI = &number;
+    tabButton(p, "Back", "Back", Globals::menuTab::chooseCat, 830);
+
+    auto off = [&m] { m.numberSoundsSupportedOff(); };
+    m.noSoundsFoundRandomUI =
+        &layout::notice(p, "noSoundsFoundRandomUI",
+                        "No sounds to play here at this difficulty. Pick another category.",
+                        "numberSoundsSupportedOff", off);
+    m.numberSoundsSuportedRandomUI =
+        &layout::notice(p, "numberSoundsSuportedRandomUI", "Enter a number of sounds from 1 to 10.",
+                        "numberSoundsSupportedOff", off);
+    m.numberSoundsSuportedUI =
+        &layout::notice(p, "numberSoundsSuportedUI", "A game has from 1 to 10 sounds.",
+                        "numberSoundsSupportedOff", off);
+    m.GameSetupUI = &p;
+}
+
+void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
+    auto& p = page(canvas, "chooseQuestionsUI", "Choose up to 10 sounds");
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 680, 56, 1);
+    row.addComponent<engine::Image>().color = {1, 1, 1, 0.6f};
+    layout::label(row, "SoundName", "", {10, 6, 280, 44});
+    buildRecorder(row, "Recorder", {300, 6, 90, 44}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {410, 6, 60, 44});
+    row.addComponent<QuestionUI>();
+    layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {280, 830, 240, 70},
+                   [&m] { m.StartGameChoosenQuestions(); });
+    auto& back = layout::button(p, "Back", "setMenu", "Back", {20, 830, 240, 70});
+    auto& tab = back.gameObject().addComponent<MenuConnecterObject>();
+    tab.tab = Globals::menuTab::toRandom;
+    tab.ChooseQuestions = &p;
+
+    auto off = [&m] { m.numberSoundsSupportedChooseOff(); };
+    m.noSoundsFoundChooseUI =
+        &layout::notice(p, "noSoundsFoundChooseUI", "There are no sounds here.",
+                        "numberSoundsSupportedChooseOff", off);
+    m.numberSoundsSuportedChooseUI =
+        &layout::notice(p, "numberSoundsSuportedChooseUI", "Select from 1 to 10 sounds.",
+                        "numberSoundsSupportedChooseOff", off);
+    m.chooseQuestionsUI = &p;
+}
+
+} // namespace
+
+void buildSetupPages(engine::GameObject& canvas, MainMenuManager& m) {
+    buildChooseCategoryPage(canvas, m);
+    buildSetupPage(canvas, m);
+    buildChooseQuestionsPage(canvas, m);
+}
+
+} // namespace menuscene
