@@ -1,5 +1,7 @@
 // The `soundalike` command: the game in a window, or headless for scripts.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "engine/Paths.h"
@@ -25,8 +27,19 @@ int main(int argc, char** argv) {
     }
     if (!cl.dataDir.empty()) setenv("SOUNDALIKE_DATA_DIR", cl.dataDir.c_str(), 1);
     if (cl.headless) {
+#ifdef SOUNDALIKE_HAS_HEADLESS
+        // The headless runner reads the options that follow --headless.
+        std::vector<std::string> args = {argv[0]};
+        args.insert(args.end(), cl.headlessArgs.begin(), cl.headlessArgs.end());
+        std::vector<char*> headlessArgv;
+        for (auto& a : args)
+            headlessArgv.push_back(a.data());
+        headlessArgv.push_back(nullptr);
+        return runHeadless(static_cast<int>(args.size()), headlessArgv.data());
+#else
         std::fprintf(stderr, "soundalike: the headless mode is not part of this build yet\n");
         return 2;
+#endif
     }
     if (cl.listDevices) return platform::listAudioDevices();
     platform::GameOptions options;
