@@ -1,0 +1,193 @@
+// Runs the real binary on the scripts of tests/e2e/scripts and checks what they dumped.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+#include "scene/sounds/Generators.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    TempDir work;    // the working folder: WAV files in, dumps out
+    TempDir dataDir; // the game's data folder
+
+    Outcome run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        const fs::path path = fs::path(SOUNDALIKE_SOURCE_DIR) / "tests/e2e/scripts" / script;
+        return runCommand("--headless --script '" + path.string() + "' --data-dir '" +
+                              dataDir.path().string() + "'",
+                          extra);
+    }
+    Outcome runInline(const std::string& text) {
+        const fs::path path = work.path() / "inline.txt";
+        std::ofstream(path) << text;
+        return runCommand("--headless --script '" + path.string() + "' --data-dir '" +
+                          dataDir.path().string() + "'");
+    }
+    Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {}) {
+        std::string cmd = "cd '" + work.path().string() + "' && '" + SOUNDALIKE_EXE + "' " + args;
+        for (auto& e : extra)
+            cmd += " " + e;
+        cmd += " >out.txt 2>err.txt";
+        Outcome r;
+        r.status = std::system(cmd.c_str());
+        r.out = slurp(work.path() / "out.txt");
+        r.err = slurp(work.path() / "err.txt");
+        return r;
+    }
+    json dumped(const std::string& file) {
+        std::ifstream in(work.path() / file);
+        EXPECT_TRUE(in) << file;
+        return in ? json::parse(in) : json();
+    }
+    void writeWav(const std::string& name, const std::vector<float>& samples) {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open((work.path() / name).c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f);
+        sf_write_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(f);
+    }
+    static std::vector<std::string> shown(const json& state) {
+        return state["shown"].get<std::vector<std::string>>();
+    }
+    static bool has(const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEnd, FirstRunShowsTheMainPageWithTheBuiltInEntries) {
+    const Outcome r = run("first_run.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json start = dumped("start.json");
+    EXPECT_EQ(start["menuState"], "main");
+    EXPECT_EQ(start["currentState"], "Start");
+    EXPECT_TRUE(has(shown(start), "mainMenuUI"));
+    ASSERT_EQ(start["dictionary"].size(), 2u);
+    for (const auto& e : start["dictionary"])
+        EXPECT_EQ(e["referenceCount"], 10);
+    EXPECT_GE(start["catalog"].size(), 4u);
+    for (const auto& cat : start["catalog"])
+        EXPECT_GE(cat["sounds"].size(), 6u);
+    EXPECT_EQ(start["globalMutex"], false);
+    const json tiles = dumped("categories.json");
+    EXPECT_TRUE(has(shown(tiles), "categoryUI"));
+    EXPECT_TRUE(fs::exists(dataDir.path() / "GameSettings"));
+    EXPECT_TRUE(fs::exists(dataDir.path() / "Catalog"));
+    EXPECT_NE(slurp(dataDir.path() / "usage-events.log").find("start"), std::string::npos);
+}
+
+TEST_F(EndToEnd, AnOwnSoundIsBackAfterARestart) {
+    writeWav("whistle.wav", sounds::whistleTune());
+    const Outcome first = run("own_sound.txt");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const json saved = dumped("saved.json");
+    ASSERT_EQ(saved["catalog"][0]["catName"], "Birds");
+    ASSERT_EQ(saved["catalog"][0]["sounds"].size(), 1u);
+    EXPECT_EQ(saved["catalog"][0]["sounds"][0]["soundName"], "Whistle");
+    EXPECT_EQ(saved["catalog"][0]["sounds"][0]["uniqueID"], 100001);
+    const fs::path file = dataDir.path() / "sounds" / "100001.wav";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_GT(fs::file_size(file), 44u + 2 * 44100);
+
+    const Outcome second = run("own_sound_again.txt");
+    ASSERT_EQ(second.status, 0) << second.err;
+    const json again = dumped("again.json");
+    EXPECT_EQ(again["catalog"][0]["catName"], "Birds");
+    EXPECT_EQ(again["catalog"][0]["sounds"][0]["uniqueID"], 100001);
+    bool inDictionary = false;
+    for (const auto& e : again["dictionary"])
+        inDictionary |= e["uniqueID"] == 100001 && e["referenceCount"] == 1;
+    EXPECT_TRUE(inDictionary);
+    const json page = dumped("page.json");
+    bool row = false;
+    for (const auto& t : page["texts"])
+        row |= t["field"] == "SoundName" && t["text"] == "Whistle";
+    EXPECT_TRUE(row);
+}
+
+TEST_F(EndToEnd, ADemoGameFromStartUpToTheFinalRankingAndHome) {
+    writeWav("cuckoo.wav", sounds::cuckoo());
+    writeWav("owl.wav", sounds::owlHoot());
+    const Outcome r = run("demo_game.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json turn = dumped("turn1.json");
+    EXPECT_EQ(turn["currentState"], "currentResults");
+    EXPECT_EQ(turn["quiz"], json({"Cuckoo", "Owl Hoot"}));
+    ASSERT_EQ(turn["players"].size(), 2u);
+    const json& ann = turn["players"][0];
+    const json& bob = turn["players"][1];
+    EXPECT_EQ(ann["playerName"], "Ann");
+    EXPECT_TRUE(ann["isFinished"].get<bool>());
+    EXPECT_GT(ann["curScore"].get<double>(), 50.0);
+    EXPECT_LT(bob["curScore"].get<double>(), ann["curScore"].get<double>());
+
+    const json final = dumped("final.json");
+    EXPECT_EQ(final["currentState"], "endResults");
+    EXPECT_EQ(final["menuState"], "disabled");
+    const json home = dumped("home.json");
+    EXPECT_EQ(home["menuState"], "main");
+    EXPECT_EQ(home["currentState"], "Start");
+    EXPECT_TRUE(has(shown(home), "mainMenuUI"));
+    for (const char* flag : {"globalMutex", "globalMutexStart", "globalMutexTransition",
+                             "globalMutexPlayer", "globalMutexSound", "isRecording"})
+        EXPECT_EQ(home[flag], false) << flag;
+    const std::string events = slurp(dataDir.path() / "usage-events.log");
+    for (const char* e : {"startgame", "startchoose", "results", "finish"})
+        EXPECT_NE(events.find(e), std::string::npos) << e;
+}
+
+TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 0.1\njump around\n", "line 2"},       {"# comment\n\npress addCat\n", "line 3"},
+        {"press setMenu nowhere\n", "line 1"},       {"until page settings 0.5\n", "in vain"},
+        {"type noSuchField hello\n", "noSuchField"}, {"press setMenu 9\n", "line 1"},
+        {"mic missing.wav\n", "missing.wav"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runInline(c.script);
+        EXPECT_NE(r.status, 0) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
+    }
+}
+
+TEST_F(EndToEnd, DumpSceneListsTheControlsWithTheirOperations) {
+    const Outcome r =
+        runCommand("--headless --dump-scene --data-dir '" + dataDir.path().string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* op :
+         {"button setMenu shown", "button addCat", "button StartGame",
+          "button saveAndCloseEditablePopUp", "input numQuestions", "selector accuracySelector",
+          "toggle toggleChange", "button validateNumOfPlayers", "button TransitionPlayer"})
+        EXPECT_NE(r.out.find(op), std::string::npos) << op;
+}

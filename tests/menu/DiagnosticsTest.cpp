@@ -1,0 +1,95 @@
+#include "MenuFixture.h"
+#include "diagnostics/ExceptionManager.h"
+#include "diagnostics/GuardFlags.h"
+#include "engine/CrashReport.h"
+#include "engine/Log.h"
+
+namespace {
+bool anyGuardSet() {
+    for (const auto& flag : guards::all())
+        if (*flag.value) return true;
+    return false;
+}
+} // namespace
+
+class Diagnostics : public MenuFixture {
+  protected:
+    void SetUp() override { boot(); }
+};
+
+TEST_F(Diagnostics, AHandlerThatThrowsIsReportedFreesTheGuardsAndTheControlsWorkAgain) {
+    Globals::globalMutexStart = true;
+    Globals::globalMutexSound = true;
+    Globals::isRecording = true;
+    auto* add = engine::ui::findButton(scene(), "setMenu");
+    ASSERT_TRUE(add);
+    add->onClick = [] { throw std::runtime_error("broken handler"); };
+    ASSERT_TRUE(engine::ui::press(*add));
+    EXPECT_TRUE(log.has(engine::LogLevel::Exception, "broken handler"));
+    EXPECT_FALSE(anyGuardSet());
+    EXPECT_EQ(engine::CrashReport::metadataValue("globalMutexStart"), "True");
+    EXPECT_EQ(engine::CrashReport::metadataValue("globalMutexSound"), "True");
+    EXPECT_EQ(engine::CrashReport::metadataValue("globalIsRecording"), "True");
+    EXPECT_EQ(engine::CrashReport::metadataValue("globalMutex"), "False");
+    EXPECT_EQ(engine::CrashReport::metadataValue("menuState"), "main");
+    EXPECT_EQ(engine::CrashReport::metadataValue("currentState"), "Start");
+    EXPECT_EQ(engine::CrashReport::metadataValue("accuracy"), "Standard");
+    EXPECT_EQ(engine::CrashReport::metadataValue("playerIndex"), "0");
+    for (const char* key : {"currentQuestion", "currentQuiz", "ARR"})
+        EXPECT_EQ(engine::CrashReport::metadataValue(key), "NULL") << key;
+    ASSERT_TRUE(std::filesystem::exists(engine::CrashReport::folder()));
+    EXPECT_FALSE(std::filesystem::is_empty(engine::CrashReport::folder()));
+
+    // The other controls work again.
+    ASSERT_TRUE(press("setMenu", "Categories"));
+    advance(1.3);
+    EXPECT_TRUE(shown(menu->categoryUI));
+}
+
+TEST_F(Diagnostics, AnErrorEntryIsNotAnException) {
+    Globals::globalMutex = true;
+    engine::CrashReport::clearMetadata();
+    engine::Log::error("SaveCatalog Error disk full");
+    EXPECT_TRUE(Globals::globalMutex);
+    EXPECT_TRUE(engine::CrashReport::metadata().empty());
+}
+
+TEST_F(Diagnostics, TheSnapshotDescribesTheQuizSoundBySound) {
+    auto quiz = std::make_shared<Subsection>();
+    for (int i = 0; i < 3; ++i) {
+        auto q = std::make_shared<question>();
+        q->soundName = "S" + std::to_string(i);
+        q->uniqueID = 200 + i;
+        if (i != 1)
+            q->sound = engine::AudioClip::create("clip" + std::to_string(i), 22050, 1, 44100);
+        quiz->questionList.push_back(q);
+    }
+    Globals::currentQuiz = quiz;
+    Globals::currentQuestion = quiz->questionList[0];
+    Globals::audioSource = menu->origionalAudioManager;
+    ExceptionManager::HandleException(engine::LogLevel::Exception, "x", "");
+    auto v = [](const std::string& k) { return engine::CrashReport::metadataValue(k); };
+    EXPECT_EQ(v("NumQuestions"), "3");
+    EXPECT_EQ(v("SoundName 1"), "S1");
+    EXPECT_EQ(v("SoundUniqueID 2"), "202");
+    EXPECT_EQ(v("SoundAudioClip1"), "NULL");
+    EXPECT_EQ(v("SoundName0"), "clip0");
+    EXPECT_EQ(v("SoundLength2"), "0.5");
+    EXPECT_EQ(v("SoundReadyToPlay2"), "True");
+    EXPECT_EQ(v("SoundName1"), "");
+    EXPECT_EQ(v("CQSoundName "), "S0");
+    EXPECT_EQ(v("CQSoundName"), "clip0");
+    EXPECT_EQ(v("AudioSource"), "False");
+    EXPECT_EQ(v("AudioSourceClip"), "NULL");
+}
+
+TEST_F(Diagnostics, StoppingTheMenuSequencesReleasesTheirGuards) {
+    Globals::menuState = Globals::menuTab::chooseCat;
+    menu->updateUI();
+    ASSERT_TRUE(press("chooseAll"));
+    EXPECT_TRUE(Globals::globalMutex && Globals::globalMutexStart);
+    menu->StopSequences();
+    EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart);
+    advance(1.5);
+    EXPECT_FALSE(shown(menu->GameSetupUI)); // the stopped wait never shows the page
+}

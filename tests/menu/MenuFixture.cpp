@@ -1,0 +1,130 @@
+#include "MenuFixture.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/Analytics.h"
+#include "engine/Engine.h"
+#include "engine/TaskPool.h"
+#include "scene/ControlFinder.h"
+#include "scene/GameScene.h"
+#include "state/AudioClipFile.h"
+#include "support/StoreFixture.h"
+
+namespace {
+
+template <class C>
+C* findShown(const engine::Scene& scene, engine::ui::ControlInfo::Kind kind,
+             const std::string& name, const std::string& text) {
+    const auto candidates = controls::shown<C>(scene, kind, name);
+    if (text.empty()) return candidates.empty() ? nullptr : candidates.front();
+    return controls::nearestShowing(candidates, text);
+}
+
+} // namespace
+
+MenuFixture::MenuFixture() {
+    resetGlobals();
+}
+
+void MenuFixture::boot() {
+    buildGameScene(*engine);
+    engine->frame(1.0f / 60.0f);
+    menu = MainMenuManager::find();
+}
+
+void MenuFixture::restart() {
+    engine.reset();
+    engine::TaskPool::waitAll();
+    resetGlobals();
+    engine = std::make_unique<engine::Engine>();
+    boot();
+    runUntil([] { return !Globals::globalMutex; });
+}
+
+bool MenuFixture::press(const std::string& operation, const std::string& text) {
+    auto* b =
+        findShown<engine::Button>(scene(), engine::ui::ControlInfo::Kind::Button, operation, text);
+    if (!b || !engine::ui::press(*b)) return false;
+    engine->frame(1.0f / 60.0f);
+    return true;
+}
+
+bool MenuFixture::toggle(const std::string& operation, const std::string& text) {
+    auto* t =
+        findShown<engine::Toggle>(scene(), engine::ui::ControlInfo::Kind::Toggle, operation, text);
+    if (!t || !engine::ui::setToggle(*t, !t->isOn)) return false;
+    engine->frame(1.0f / 60.0f);
+    return true;
+}
+
+engine::InputField* MenuFixture::input(const std::string& fieldName) {
+    return engine::ui::findInput(scene(), fieldName);
+}
+
+bool MenuFixture::runUntil(const std::function<bool()>& pred, double maxSeconds) {
+    const double end = engine->timeExact() + maxSeconds;
+    while (!pred()) {
+        if (engine->timeExact() >= end) return false;
+        engine->frame(1.0f / 60.0f);
+    }
+    return true;
+}
+
+std::shared_ptr<Subsection> MenuFixture::category(const std::string& name) const {
+    for (auto& c : menu->subsec)
+        if (c->catName == name) return c;
+    return nullptr;
+}
+
+std::filesystem::path MenuFixture::soundFile(int64_t id) const {
+    return dataDir.path() / "sounds" / (std::to_string(id) + ".wav");
+}
+
+int MenuFixture::referenceCount(int64_t id) const {
+    auto it = Globals::audioClipDictionary.find(id);
+    return it == Globals::audioClipDictionary.end() ? -1 : it->second->referenceCount;
+}
+
+std::vector<std::string> MenuFixture::events() const {
+    return engine::Analytics::events();
+}
+
+void MenuFixture::openCategory(const std::string& name) {
+    menu->editCatagory(category(name));
+    ASSERT_TRUE(runUntil([this] { return shown(menu->editCategoryUI); }));
+    ASSERT_TRUE(runUntil([] { return !Globals::globalMutex && !Globals::globalMutexStart; }));
+}
+
+void MenuFixture::recordInPopup(const std::vector<float>& samples) {
+    mic->feed(samples);
+    ASSERT_TRUE(press("recordCat"));
+    advance(static_cast<double>(samples.size()) / 44100.0 + 0.2);
+    ASSERT_TRUE(press("recordCat"));
+}
+
+std::vector<float> MenuFixture::tone(double seconds, double hz) {
+    std::vector<float> s(static_cast<size_t>(seconds * 44100));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * double(i) / 44100.0));
+    return s;
+}
+
+std::shared_ptr<Subsection> MenuFixture::addCategoryOf(int n, const std::string& name,
+                                                       Globals::Difficulty d) {
+    auto cat = std::make_shared<Subsection>();
+    cat->catName = name;
+    auto clip = engine::AudioClip::create(name, 44100, 1, 44100);
+    auto samples = tone(1.0);
+    clip->setData(samples, 0);
+    for (int i = 0; i < n; ++i) {
+        auto q = std::make_shared<question>();
+        q->soundName = name + " " + std::to_string(i + 1);
+        q->uniqueID = 100 + i; // a built-in identifier: no file, no release
+        q->sound = clip;
+        q->difficulty = d;
+        cat->questionList.push_back(q);
+    }
+    menu->subsec.insert(menu->subsec.begin(), cat);
+    return cat;
+}

@@ -1,0 +1,83 @@
+#include "MenuFixture.h"
+#include "state/AudioClipFile.h"
+
+class Settings : public MenuFixture {
+  protected:
+    void SetUp() override {
+        boot();
+        open();
+    }
+    void open() {
+        Globals::menuState = Globals::menuTab::settings;
+        menu->updateUI();
+    }
+};
+
+TEST_F(Settings, TheSelectorsShowTheSettingsAndLeavingWithoutSavingChangesNothing) {
+    EXPECT_EQ(menu->accuracySelector->index, 1);
+    EXPECT_EQ(menu->accuracySelector->items[2].title, "Detailed");
+    EXPECT_EQ(menu->difficultySelector->items[1].title, "Medium");
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->difficultySelector, 2));
+    ASSERT_TRUE(press("exitSettings"));
+    EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Easy);
+    EXPECT_TRUE(shown(menu->mainMenuUI));
+    open();
+    EXPECT_EQ(menu->difficultySelector->index, 0);
+}
+
+TEST_F(Settings, SavedSettingsHoldAfterARestart) {
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->accuracySelector, 2));
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->difficultySelector, 2));
+    ASSERT_TRUE(press("confirmSettings"));
+    EXPECT_TRUE(shown(menu->settingAffirmation));
+    ASSERT_TRUE(press("saveAccuracySettings"));
+    EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Detailed);
+    EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Hard);
+    restart();
+    EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Detailed);
+    EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Hard);
+    open();
+    EXPECT_EQ(menu->accuracySelector->index, 2);
+}
+
+TEST_F(Settings, RestoringTwiceAppendsTheDefaultCategoriesTwice) {
+    const auto& defaults = Globals::defaultCat->subsec;
+    const size_t before = menu->subsec.size();
+    const int64_t firstId = defaults[0].questionList[0].uniqueID;
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(press("confirmRestoreToDefalts"));
+        ASSERT_TRUE(press("restoreDefaultSounds"));
+        EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
+        ASSERT_EQ(menu->subsec.size(), before + round * defaults.size());
+        // Absent from the dictionary at first (a first run holds only 1 and 2): added, then
+        // counted.
+        EXPECT_EQ(referenceCount(firstId), round);
+    }
+    const auto& restored = *menu->subsec[before];
+    EXPECT_EQ(restored.catName, defaults[0].catName);
+    EXPECT_EQ(restored.catColor, defaults[0].catColor);
+    ASSERT_EQ(restored.questionList.size(), defaults[0].questionList.size());
+    EXPECT_EQ(restored.questionList[1]->soundName, defaults[0].questionList[1].soundName);
+    EXPECT_EQ(events().back(), "restore");
+    const size_t stored = menu->subsec.size();
+    restart();
+    EXPECT_EQ(menu->subsec.size(), stored);
+}
+
+TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
+    while (menu->subsec.size() < 99)
+        menu->addCat("Filler", {0, 0, 0, 1});
+    ASSERT_TRUE(press("confirmRestoreToDefalts"));
+    EXPECT_TRUE(shown(menu->restoreToDefaltsAffirmation));
+    // While stored sounds load, the loader holds the catalog guard: the restore waits.
+    Globals::globalMutex = true;
+    ASSERT_TRUE(press("restoreDefaultSounds"));
+    advance(0.5);
+    EXPECT_EQ(menu->subsec.size(), 99u);
+    Globals::globalMutex = false;
+    advance(0.1);
+    EXPECT_GT(menu->subsec.size(), 100u);
+    ASSERT_TRUE(press("confirmRestoreToDefalts"));
+    EXPECT_TRUE(shown(menu->numberOfSupportedCategoriesRestoreUI));
+    EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
+}

@@ -1,0 +1,200 @@
+#include "MenuFixture.h"
+#include "audio/AudioRecorder.h"
+#include <fstream>
+
+#include "engine/CrashReport.h"
+#include "state/AudioClipFile.h"
+
+// A category's edit page and the sound popup.
+class SoundEditing : public MenuFixture {
+  protected:
+    void SetUp() override {
+        boot();
+        menu->addCat("Mine", {1, 0, 0, 1});
+        openCategory("Mine");
+    }
+    std::shared_ptr<Subsection> mine() { return category("Mine"); }
+    AudioRecorder* popupRecorder() {
+        return menu->changesUI->getComponentInChildren<AudioRecorder>(true);
+    }
+    // Saves the popup and waits for the rebuilt page.
+    void save() {
+        ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
+        advance(1.3); // the page is rebuilt after its pause
+    }
+    int64_t recordNewSound(const std::string& name) {
+        EXPECT_TRUE(press("addOne"));
+        EXPECT_TRUE(engine::ui::enterText(
+            *menu->changesUI->getComponentInChildren<engine::InputField>(), name));
+        recordInPopup(tone(0.5));
+        save();
+        return mine()->questionList.front()->uniqueID;
+    }
+};
+
+TEST_F(SoundEditing, ANewRecordingGetsAnIdentifierAFileAndTheFirstRow) {
+    const int64_t first = recordNewSound("Whistle");
+    EXPECT_EQ(first, 100001);
+    EXPECT_TRUE(std::filesystem::exists(soundFile(first)));
+    EXPECT_EQ(referenceCount(first), 1);
+    const int64_t second = recordNewSound("Hum");
+    EXPECT_EQ(second, 100002);
+    ASSERT_EQ(mine()->questionList.size(), 2u);
+    auto* row = mine()->questionList.front()->boundUI.get();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->getComponentInChildren<engine::Text>()->text, "Hum");
+    EXPECT_EQ(events().back(), "add");
+
+    // Everything is back after a restart.
+    restart();
+    auto cat = category("Mine");
+    ASSERT_TRUE(cat);
+    ASSERT_EQ(cat->questionList.size(), 2u);
+    EXPECT_EQ(cat->questionList[1]->soundName, "Whistle");
+    EXPECT_EQ(cat->questionList[1]->uniqueID, 100001);
+    ASSERT_TRUE(runUntil([&] { return cat->questionList[1]->sound != nullptr; }));
+    EXPECT_GT(cat->questionList[1]->sound->samples(), 0);
+}
+
+TEST_F(SoundEditing, SavingWithoutRecordingUsesThePlaceholder) {
+    ASSERT_TRUE(press("addOne"));
+    save();
+    ASSERT_EQ(mine()->questionList.size(), 1u);
+    EXPECT_EQ(mine()->questionList[0]->soundName, "Untitled Sound");
+    EXPECT_EQ(mine()->questionList[0]->uniqueID, 1);
+    EXPECT_EQ(referenceCount(1), 11);
+    EXPECT_FALSE(std::filesystem::exists(dataDir.path() / "sounds") &&
+                 !std::filesystem::is_empty(dataDir.path() / "sounds"));
+}
+
+TEST_F(SoundEditing, RenamingKeepsTheIdentifierAndTheFile) {
+    const int64_t id = recordNewSound("Whistle");
+    const auto written = std::filesystem::last_write_time(soundFile(id));
+    ASSERT_TRUE(press("callEdit", "Whistle"));
+    EXPECT_EQ(menu->currentQuestion, mine()->questionList[0]);
+    engine::ui::enterText(*menu->changesUI->getComponentInChildren<engine::InputField>(), "Tweet");
+    save();
+    EXPECT_EQ(mine()->questionList[0]->soundName, "Tweet");
+    EXPECT_EQ(mine()->questionList[0]->uniqueID, id);
+    EXPECT_EQ(referenceCount(id), 1);
+    EXPECT_EQ(std::filesystem::last_write_time(soundFile(id)), written);
+    EXPECT_EQ(Globals::audioClipDictionary.count(id + 1), 0u);
+}
+
+TEST_F(SoundEditing, ANewRecordingOfASoundReleasesItsOldFile) {
+    const int64_t id = recordNewSound("Whistle");
+    ASSERT_TRUE(press("callEdit", "Whistle"));
+    recordInPopup(tone(0.5, 880));
+    save();
+    const int64_t now = mine()->questionList[0]->uniqueID;
+    EXPECT_EQ(now, id + 1);
+    EXPECT_TRUE(std::filesystem::exists(soundFile(now)));
+    EXPECT_FALSE(std::filesystem::exists(soundFile(id)));
+    EXPECT_EQ(referenceCount(id), -1);
+}
+
+TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
+    const int64_t id = recordNewSound("Whistle");
+    const auto clip = mine()->questionList[0]->sound;
+    struct Case {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"silence", [this] { recordInPopup(std::vector<float>(22050, 0.0f)); }},
+        {"no microphone", [this] { popupRecorder()->soundRecorded = nullptr; }},
+        {"the empty sound", [this] { popupRecorder()->soundRecorded = Globals::emptySound; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(press("callEdit", "Whistle")) << c.what;
+        c.take();
+        save();
+        EXPECT_EQ(mine()->questionList[0]->uniqueID, id) << c.what;
+        EXPECT_EQ(mine()->questionList[0]->sound, clip) << c.what;
+        EXPECT_TRUE(shown(menu->nothingRecordedUI)) << c.what;
+        ASSERT_TRUE(press("nothingRecordedOff"));
+    }
+    // A new sound with an empty take gets the placeholder.
+    ASSERT_TRUE(press("addOne"));
+    popupRecorder()->soundRecorded = nullptr;
+    save();
+    EXPECT_EQ(mine()->questionList[0]->uniqueID, 1);
+    EXPECT_EQ(mine()->questionList[0]->sound, Globals::defaultAudioClip->sound);
+    EXPECT_EQ(Globals::curSoundUniqueID, id); // no identifier spent
+}
+
+TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIdentifier) {
+    // The sounds folder cannot be made: a file has its name.
+    std::filesystem::remove_all(dataDir.path() / "sounds");
+    { std::ofstream(dataDir.path() / "sounds") << "x"; }
+    ASSERT_TRUE(press("addOne"));
+    recordInPopup(tone(0.5));
+    ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
+    EXPECT_TRUE(log.has(engine::LogLevel::Exception, "SavingAudioClipsProblem"));
+    EXPECT_EQ(engine::CrashReport::metadataValue("SavingAudioClip"), "Untitled Sound-100001");
+    EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
+    EXPECT_FALSE(Globals::diskErrorConfigTextUI->text.empty());
+    EXPECT_TRUE(mine()->questionList.empty());
+    EXPECT_EQ(Globals::audioClipDictionary.count(100001), 0u);
+    EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
+    std::ifstream stored(dataDir.path() / "Catalog");
+    const std::string text((std::istreambuf_iterator<char>(stored)), {});
+    EXPECT_EQ(text.find("100001"), std::string::npos);
+}
+
+TEST_F(SoundEditing, ClosingANewSoundWithoutSavingChangesNothing) {
+    ASSERT_TRUE(press("addOne"));
+    ASSERT_TRUE(press("enableconf"));
+    ASSERT_TRUE(press("closeEditablePopUp"));
+    EXPECT_FALSE(shown(menu->changesUI));
+    EXPECT_FALSE(shown(menu->confirmPopUp));
+    EXPECT_TRUE(mine()->questionList.empty());
+    EXPECT_FALSE(menu->currentQuestion);
+}
+
+TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
+    const int64_t a = recordNewSound("A");
+    const int64_t b = recordNewSound("B");
+    const int64_t c = recordNewSound("C");
+    ASSERT_TRUE(toggle("toggleChange", "A"));
+    ASSERT_TRUE(toggle("toggleChange", "C"));
+    ASSERT_TRUE(press("askDeleteSounds"));
+    ASSERT_TRUE(press("remove"));
+    ASSERT_EQ(mine()->questionList.size(), 1u);
+    EXPECT_EQ(mine()->questionList[0]->uniqueID, b);
+    EXPECT_FALSE(std::filesystem::exists(soundFile(a)));
+    EXPECT_FALSE(std::filesystem::exists(soundFile(c)));
+    EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
+    EXPECT_EQ(referenceCount(a), -1);
+    EXPECT_FALSE(Globals::globalMutexStart || Globals::globalMutexSound);
+}
+
+TEST_F(SoundEditing, TheAddLimit) {
+    auto big = addCategoryOf(99, "Big");
+    openCategory("Big");
+    ASSERT_TRUE(press("addOne"));
+    EXPECT_TRUE(shown(menu->changesUI));
+    big->questionList.push_back(big->questionList.front());
+    ASSERT_TRUE(press("enableconf"));
+    ASSERT_TRUE(press("closeEditablePopUp"));
+    ASSERT_TRUE(press("addOne"));
+    EXPECT_FALSE(shown(menu->changesUI));
+    EXPECT_TRUE(shown(menu->numberOfSupportedSoundsInCategoryAddUI));
+    EXPECT_FALSE(Globals::globalMutex);
+}
+
+TEST_F(SoundEditing, RenamingASoundWhoseFileWouldNotLoadKeepsItsIdentifier) {
+    const int64_t id = recordNewSound("Whistle");
+    std::filesystem::remove(soundFile(id));
+    restart();
+    openCategory("Mine");
+    ASSERT_TRUE(runUntil([] { return !Globals::globalMutex; }));
+    ASSERT_FALSE(mine()->questionList[0]->sound); // the file was gone
+    ASSERT_TRUE(press("callEdit", "Whistle"));
+    engine::ui::enterText(*menu->changesUI->getComponentInChildren<engine::InputField>(), "Tweet");
+    save();
+    EXPECT_EQ(mine()->questionList[0]->soundName, "Tweet");
+    EXPECT_EQ(mine()->questionList[0]->uniqueID, id);
+    EXPECT_FALSE(std::filesystem::exists(soundFile(id))); // no silence written in its place
+    EXPECT_FALSE(shown(menu->nothingRecordedUI));
+}
