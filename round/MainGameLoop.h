@@ -76,6 +76,9 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     void RedoQuiz();
     void PlayAgain();
     void turnOffTutorial();
+    // The hidden analysis diagrams of a player's turn (only while they are switched on).
+    void showSpectrumData(int32_t playerNumber);
+    void disableSpectrumData();
 
     // Results.
     engine::Sequence DisplayResults();

@@ -20,6 +20,11 @@ class ScoreRowText : public engine::ComponentBase<ScoreRowText> {
         return {playerRankText, playerText, scoreText};
     }
 
+    // The row's diagrams control: shown only while the hidden diagrams are on.
+    void awake() override;
+    void onEnable() override;
+    void showSpectrumData();
+
     void remapReferences(const engine::CloneMap& map) override {
         roundui::remapRefs(map, playerRankText, playerText, scoreText);
     }

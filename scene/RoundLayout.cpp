@@ -195,6 +195,7 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     auto* rowTemplate = object("scoreRowTemplate", rows, false);
     scoreRow(rowTemplate);
     slot("RowSlot", rowTemplate, false);
+    button("showSpectrumData", rowTemplate, {}, "Analysis");
     loop.scoreRowTemplate = rowTemplate;
     button(
         "playSoundScoreScreen", results, [l] { l->playSoundScoreScreen(); }, "Play the sound");
@@ -236,6 +237,8 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     loop.FFTOriginalImage = &object("FFTOriginalImage", diagrams)->addComponent<engine::Image>();
     loop.FFTMimicImage = &object("FFTMimicImage", diagrams)->addComponent<engine::Image>();
     loop.DTWImageImage = &object("DTWImageImage", diagrams)->addComponent<engine::Image>();
+    button(
+        "disableSpectrumData", diagrams, [l] { l->disableSpectrumData(); }, "Close");
     return layout;
 }
 

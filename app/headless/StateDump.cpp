@@ -67,8 +67,7 @@ bool isControl(const engine::GameObject& o) {
 void collectPanels(const engine::GameObject& o, json& out) {
     if (!o.activeInHierarchy()) return;
     const bool inList = o.parent() && o.parent()->getComponent<ListLayout>();
-    if (!inList && !o.children().empty() && !isControl(o) && o.getComponent<engine::Image>())
-        out.push_back(o.name);
+    if (!inList && !o.children().empty() && !isControl(o)) out.push_back(o.name);
     if (inList) return;
     for (const auto& c : o.children())
         collectPanels(*c, out);
