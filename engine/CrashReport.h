@@ -8,14 +8,15 @@ namespace engine {
 
 // Local crash reports: nothing leaves the machine. Metadata live in memory (a key keeps its
 // last value); every exception logged while an Engine runs writes a report with them as a
-// JSON file under "{persistentDataPath}/crash-reports/". Thread-safe.
+// JSON file under "{persistentDataPath}/crash-reports/". The same message from the same place
+// is reported at most 5 times per run, and the folder keeps the newest 100. Thread-safe.
 class CrashReport {
   public:
     static void setMetadata(const std::string& key, const std::string& value);
     static std::map<std::string, std::string> metadata();
     static std::string metadataValue(const std::string& key); // "" when unset
-    static void clearMetadata();
-    // Writes one report now; returns its path (empty when it could not be written).
+    static void clearMetadata(); // also forgets which messages were already reported
+    // Writes one report now; returns its path (empty when none was written).
     static std::filesystem::path write(const std::string& message, const std::string& detail);
     static std::filesystem::path folder();
     static void setEnabled(bool on); // default on

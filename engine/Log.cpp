@@ -154,6 +154,14 @@ void Log::setConsoleEnabled(bool on) {
 bool Log::openFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    // One earlier log is kept beside the current one, so the file never grows without bound.
+    constexpr std::uintmax_t kMaxBytes = 4u << 20;
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxBytes) {
+        auto old = path;
+        old += ".1";
+        std::filesystem::rename(path, old, ec);
+    }
     std::lock_guard lock(state().mutex);
     if (state().file.is_open()) state().file.close();
     state().file.clear();

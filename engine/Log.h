@@ -36,7 +36,8 @@ class Log {
 
     static void setConsoleLevel(LogLevel lowest); // default Info
     static void setConsoleEnabled(bool on);
-    // Appends to the file (creating its folder); false when it cannot be opened.
+    // Appends to the file (creating its folder); a file past 4 MB is first moved to
+    // "NAME.1". False when it cannot be opened.
     static bool openFile(const std::filesystem::path& path);
     static void closeFile();
 

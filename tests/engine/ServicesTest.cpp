@@ -124,6 +124,19 @@ TEST_F(Services, ExceptionWritesACrashReportWithTheMetadata) {
     EXPECT_EQ(j["metadata"]["globalMutex"], "True");
 }
 
+TEST_F(Services, AnErrorRepeatingEveryFrameDoesNotFillTheDisk) {
+    struct Broken : ComponentBase<Broken> {
+        void update() override { throw std::runtime_error("fails every frame"); }
+    };
+    make("broken")->addComponent<Broken>();
+    advance(1.0); // 60 exceptions
+    int reports = 0;
+    for (auto& e : fs::directory_iterator(CrashReport::folder()))
+        reports += e.is_regular_file();
+    EXPECT_EQ(reports, 5);
+    EXPECT_EQ(log.count(LogLevel::Exception, "fails every frame"), 60) << "the log keeps them all";
+}
+
 TEST_F(Services, UsageEventsAreAppendedWithTheirTime) {
     Analytics::event("startgame");
     Analytics::event("Medium");
