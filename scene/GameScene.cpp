@@ -1,8 +1,10 @@
 #include "scene/GameScene.h"
 
+#include "audio/AudioRecorder.h"
 #include "diagnostics/ExceptionManager.h"
 #include "engine/Engine.h"
 #include "menu/MainMenuManager.h"
+#include "round/MainGameLoop.h"
 #include "scene/Catalogs.h"
 #include "scene/Layout.h"
 #include "scene/MenuPages.h"
@@ -39,7 +41,15 @@ void buildGameScene(engine::Engine&) {
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
     m.playerMenuUI = buildPlayerPage(&canvas).page;
-    buildRoundLayout(&canvas);
+    const RoundLayout round = buildRoundLayout(&canvas);
+    // The round controller's own slots only play sounds: they take no place on screen and
+    // offer no control.
+    for (auto* slot : {round.loop->audioManager1.get(), round.loop->audioManager2.get()}) {
+        if (!slot) continue;
+        slot->gameObject().scale = {0, 0, 1};
+        for (auto* b : slot->gameObject().getComponentsInChildren<engine::Button>(true))
+            b->interactable = false;
+    }
 
     // Announces the next player over the round's screens.
     auto& next =

@@ -15,8 +15,8 @@ std::pair<engine::Image*, engine::Image*> slotButton(engine::GameObject& parent,
                                                      const std::string& caption, layout::Box box) {
     auto& b = layout::button(parent, name, operation, caption, box);
     auto* background = b.gameObject().getComponent<engine::Image>();
-    auto& logo = layout::object(&b.gameObject(), "Logo",
-                                {box.w * 0.3f, box.h * 0.2f, box.w * 0.4f, box.h * 0.6f});
+    // The logo is a small state light in the button's corner, clear of its caption.
+    auto& logo = layout::object(&b.gameObject(), "Logo", {box.w - 14, 4, 10, 10});
     auto& logoImage = logo.addComponent<engine::Image>();
     b.gameObject().addComponent<engine::Animation>();
     return {background, &logoImage};

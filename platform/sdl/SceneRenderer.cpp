@@ -451,6 +451,11 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
         drawText(dl, font, text->fontSize * item.lookScale, ta, tb, shown,
                  colour(text->color, item.alpha), text->align);
     }
+    // A read-only input (a tile's name) shows its text; an editable one is drawn by ImGui.
+    if (const auto* in = o.getComponent<engine::InputField>(); in && !in->interactable)
+        drawText(dl, font, in->fontSize * item.lookScale, ImVec2(a.x + 10 * item.lookScale, a.y), b,
+                 in->text, IM_COL32(20, 20, 26, static_cast<int>(255 * item.alpha)),
+                 engine::TextAlign::Left);
     if (o.getComponent<engine::HorizontalSelector>()) {
         const float arrow = std::min(b.y - a.y, (b.x - a.x) / 3);
         const float px = std::min(arrow * 0.7f, 40 * item.lookScale);
