@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,23 @@ TEST_F(EndToEnd, ADemoGameFromStartUpToTheFinalRankingAndHome) {
     const std::string events = slurp(dataDir.path() / "usage-events.log");
     for (const char* e : {"startgame", "startchoose", "results", "finish"})
         EXPECT_NE(events.find(e), std::string::npos) << e;
+}
+
+TEST_F(EndToEnd, SavedSettingsAreBackAfterARestartAndUnsavedOnesAreDropped) {
+    const Outcome saved = runInline("press setMenu settings\nuntil page settings\n"
+                                    "select accuracySelector 2\nselect difficultySelector 1\n"
+                                    "press confirmSettings\npress saveAccuracySettings\n"
+                                    "select difficultySelector 2\npress exitSettings\n");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const Outcome again = runInline("press setMenu settings\nuntil page settings\ndump\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const json state = json::parse(again.out);
+    std::map<std::string, std::string> selectors;
+    for (const auto& t : state["texts"])
+        if (t["field"] == "accuracySelector" || t["field"] == "difficultySelector")
+            selectors[t["field"]] = t["text"];
+    EXPECT_EQ(selectors["accuracySelector"], "Detailed");
+    EXPECT_EQ(selectors["difficultySelector"], "Medium");
 }
 
 TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {

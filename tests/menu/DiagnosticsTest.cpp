@@ -1,3 +1,7 @@
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "MenuFixture.h"
 #include "diagnostics/ExceptionManager.h"
 #include "diagnostics/GuardFlags.h"
@@ -37,8 +41,22 @@ TEST_F(Diagnostics, AHandlerThatThrowsIsReportedFreesTheGuardsAndTheControlsWork
     EXPECT_EQ(engine::CrashReport::metadataValue("playerIndex"), "0");
     for (const char* key : {"currentQuestion", "currentQuiz", "ARR"})
         EXPECT_EQ(engine::CrashReport::metadataValue(key), "NULL") << key;
-    ASSERT_TRUE(std::filesystem::exists(engine::CrashReport::folder()));
-    EXPECT_FALSE(std::filesystem::is_empty(engine::CrashReport::folder()));
+
+    // The report written for it carries the snapshot.
+    std::vector<std::filesystem::path> reports;
+    for (auto& e : std::filesystem::directory_iterator(engine::CrashReport::folder()))
+        reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::ifstream in(reports.front());
+    const auto report = nlohmann::json::parse(in);
+    EXPECT_EQ(report["message"], "broken handler");
+    const auto& meta = report["metadata"];
+    for (const char* key : {"currentState", "menuState", "playerIndex", "accuracy", "globalMutex",
+                            "globalMutexDelete", "globalMutexTransition", "globalMutexStart",
+                            "globalMutexPlayer", "globalMutexSound", "globalIsRecording",
+                            "currentQuestion", "currentQuiz", "AudioSource", "ARR"})
+        EXPECT_TRUE(meta.contains(key)) << key;
+    EXPECT_EQ(meta["globalMutexStart"], "True");
 
     // The other controls work again.
     ASSERT_TRUE(press("setMenu", "Categories"));

@@ -93,6 +93,22 @@ TEST_F(SoundEditing, ANewRecordingOfASoundReleasesItsOldFile) {
     EXPECT_EQ(referenceCount(id), -1);
 }
 
+TEST_F(SoundEditing, ANewRecordingKeepsTheFileThatAMergedCopyStillUses) {
+    const int64_t id = recordNewSound("Whistle");
+    Globals::menuState = Globals::menuTab::categories;
+    menu->updateUI();
+    ASSERT_TRUE(toggle("toggle", "Mine"));
+    ASSERT_TRUE(press("mergeCategories"));
+    EXPECT_EQ(referenceCount(id), 2);
+    openCategory("Mine");
+    ASSERT_TRUE(press("callEdit", "Whistle"));
+    recordInPopup(tone(0.5, 880));
+    save();
+    EXPECT_NE(mine()->questionList[0]->uniqueID, id);
+    EXPECT_TRUE(std::filesystem::exists(soundFile(id))); // the copy in "Untitled" plays it
+    EXPECT_EQ(referenceCount(id), 1);
+}
+
 TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
     const int64_t id = recordNewSound("Whistle");
     const auto clip = mine()->questionList[0]->sound;
@@ -167,6 +183,18 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
     EXPECT_EQ(referenceCount(a), -1);
     EXPECT_FALSE(Globals::globalMutexStart || Globals::globalMutexSound);
+
+    // When the catalog cannot be written, the file of a deleted sound stays: the stored
+    // catalog still lists it.
+    advance(1.3);
+    std::filesystem::remove(dataDir.path() / "Catalog");
+    std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
+    ASSERT_TRUE(toggle("toggleChange", "B"));
+    ASSERT_TRUE(press("askDeleteSounds"));
+    ASSERT_TRUE(press("remove"));
+    EXPECT_TRUE(mine()->questionList.empty());
+    EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
+    EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
 }
 
 TEST_F(SoundEditing, TheAddLimit) {

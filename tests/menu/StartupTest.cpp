@@ -21,27 +21,35 @@ class Startup : public MenuFixture {};
 
 TEST_F(Startup, FirstRunWritesTheDocumentsAndShowsTheMainPageWithMusic) {
     boot();
-    const auto settings = readJson(dataDir.path() / "GameSettings");
-    EXPECT_EQ(settings["uniqueID"], 100000);
-    EXPECT_EQ(settings["settingsVersion"], 1);
-    EXPECT_EQ(settings["accuracy"], 1);
-    EXPECT_EQ(settings["floatVar1"], 0);
-    EXPECT_EQ(settings["boolVar1"], false);
-
-    // The stored catalog is the default one, without the secret categories.
-    const auto catalog = readJson(dataDir.path() / "Catalog")["catalogGame"];
-    const auto& defaults = Globals::defaultCat->subsec;
-    ASSERT_EQ(catalog.size(), defaults.size());
-    ASSERT_EQ(menu->subsec.size(), defaults.size());
-    for (size_t c = 0; c < defaults.size(); ++c) {
-        EXPECT_EQ(catalog[c]["catName"], defaults[c].catName);
-        ASSERT_EQ(catalog[c]["questionList"].size(), defaults[c].questionList.size());
-        for (size_t q = 0; q < defaults[c].questionList.size(); ++q) {
-            EXPECT_EQ(catalog[c]["questionList"][q]["uniqueID"],
-                      defaults[c].questionList[q].uniqueID);
-            EXPECT_EQ(menu->subsec[c]->questionList[q]->sound, defaults[c].questionList[q].sound);
-        }
+    // The settings document, member by member: the counter before any user sound, the
+    // default accuracy and difficulty, and the filler slots.
+    nlohmann::json settings = {{"uniqueID", 100000}, {"settingsVersion", 1}, {"accuracy", 1}};
+    for (int i = 1; i <= 5; ++i) {
+        const std::string n = std::to_string(i);
+        settings["stringVar" + n] = "morvel";
+        settings["boolVar" + n] = false;
+        settings["floatVar" + n] = 0.0;
     }
+    EXPECT_EQ(readJson(dataDir.path() / "GameSettings"), settings);
+
+    // The catalog document is the default catalog, without the secret categories.
+    const auto& defaults = Globals::defaultCat->subsec;
+    nlohmann::json categories = nlohmann::json::array();
+    for (const auto& cat : defaults) {
+        nlohmann::json sounds = nlohmann::json::array();
+        for (const auto& q : cat.questionList)
+            sounds.push_back({{"soundName", q.soundName}, {"uniqueID", q.uniqueID}});
+        const auto& c = cat.catColor;
+        categories.push_back({{"catName", cat.catName},
+                              {"catColor", {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}},
+                              {"questionList", sounds}});
+    }
+    EXPECT_EQ(readJson(dataDir.path() / "Catalog"), nlohmann::json({{"catalogGame", categories}}));
+
+    ASSERT_EQ(menu->subsec.size(), defaults.size());
+    for (size_t c = 0; c < defaults.size(); ++c)
+        for (size_t q = 0; q < defaults[c].questionList.size(); ++q)
+            EXPECT_EQ(menu->subsec[c]->questionList[q]->sound, defaults[c].questionList[q].sound);
 
     ASSERT_EQ(Globals::audioClipDictionary.size(), 2u);
     EXPECT_EQ(referenceCount(1), 10);
