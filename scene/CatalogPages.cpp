@@ -90,7 +90,12 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
 
 void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = layout::panel(&canvas, "editCategoryUI", {}, {0.55f, 0.78f, 0.55f, 1}, false);
-    layout::input(p, "Name", "field", {20, 30, 360, 64}).interactable = false;
+    // Typing over the name renames the category, as the name popup does.
+    auto& name = layout::input(p, "Name", "field", {20, 30, 360, 64});
+    name.onEndEdit = [&m, &name](const std::string& typed) {
+        if (typed.empty()) name.text = "Untitled";
+        m.updateCatName(name.text);
+    };
     layout::button(p, "Rename", "enablePopDelayed", "Rename", {390, 30, 130, 64});
 
     auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 560, 60, 1);

@@ -197,3 +197,22 @@ TEST_F(Categories, RenamingThroughThePopup) {
     EXPECT_TRUE(category("QzHiddenView"));
     EXPECT_FALSE(Globals::zqVisuals); // not stored
 }
+
+TEST_F(Categories, TypingOverTheEditPagesNameRenamesTheCategory) {
+    openCategory("Animals");
+    auto* name = input("field");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, "Animals");
+    for (const auto& [typed, stored] :
+         {std::pair<std::string, std::string>{"Beasts", "Beasts"}, {"", "Untitled"}}) {
+        ASSERT_TRUE(engine::ui::enterText(*name, typed));
+        EXPECT_EQ(menu->editedSubsection->catName, stored);
+        EXPECT_EQ(name->text, stored);
+        EXPECT_EQ(
+            menu->editedSubsection->boundUI->getComponentInChildren<engine::InputField>(true)->text,
+            stored);
+    }
+    restart();
+    EXPECT_TRUE(category("Untitled"));
+    EXPECT_FALSE(category("Animals"));
+}

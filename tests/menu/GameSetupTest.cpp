@@ -156,21 +156,36 @@ TEST_F(GameSetup, AllCategoriesPoolFollowsTheDifficultyAndNoEasySoundIsAnError) 
 
 TEST_F(GameSetup, ChosenStartTakesOneToTenToggledSoundsInListOrder) {
     makeCategory("Many", 12, 0);
+    // Toggles the first k rows (from the bottom up) and starts; true when the panel shows.
+    auto chooseAndStart = [this](int k) {
+        enterSetup("Many");
+        EXPECT_TRUE(press("ChooseQuestions"));
+        advance(1.3);
+        EXPECT_TRUE(shown(menu->chooseQuestionsUI));
+        EXPECT_FALSE(shown(menu->GameSetupUI));
+        for (int i = k - 1; i >= 0; --i)
+            EXPECT_TRUE(toggle("toggleChange", "Many" + std::to_string(i)));
+        EXPECT_TRUE(press("StartGameChoosenQuestions"));
+        advance(0.6);
+        return shown(menu->numberSoundsSuportedChooseUI);
+    };
+    for (int k : {0, 11}) {
+        EXPECT_TRUE(chooseAndStart(k)) << k;
+        EXPECT_EQ(Globals::currentQuiz->questionList.size(), 12u) << k;
+        EXPECT_FALSE(Globals::globalMutexStart) << k;
+        ASSERT_TRUE(press("numberSoundsSupportedChooseOff"));
+        EXPECT_TRUE(shown(menu->GameSetupUI)); // the set-up page is back; the rows wait hidden
+    }
+    // Ten is a game, held back here so that the quiz stays to be looked at.
+    Globals::isRecording = true;
+    EXPECT_FALSE(chooseAndStart(10));
+    Globals::isRecording = false;
+    ASSERT_EQ(quizNames().size(), 10u);
+    EXPECT_EQ(quizNames().front(), "Many0");
+    EXPECT_EQ(quizNames().back(), "Many9");
+    EXPECT_TRUE(shown(menu->GameSetupUI));
+
     enterSetup("Many");
-    ASSERT_TRUE(press("ChooseQuestions"));
-    advance(1.3);
-    ASSERT_TRUE(shown(menu->chooseQuestionsUI));
-    EXPECT_FALSE(shown(menu->GameSetupUI));
-    for (int i = 11; i >= 0; --i)
-        ASSERT_TRUE(toggle("toggleChange", "Many" + std::to_string(i)));
-
-    ASSERT_TRUE(press("StartGameChoosenQuestions"));
-    advance(0.6);
-    EXPECT_TRUE(shown(menu->numberSoundsSuportedChooseUI));
-    EXPECT_EQ(Globals::currentQuiz->questionList.size(), 12u);
-    ASSERT_TRUE(press("numberSoundsSupportedChooseOff"));
-    EXPECT_TRUE(shown(menu->GameSetupUI)); // the set-up page is back; the rows wait hidden
-
     ASSERT_TRUE(press("ChooseQuestions"));
     advance(1.3);
     for (int i : {9, 3})
@@ -185,7 +200,7 @@ TEST_F(GameSetup, ChosenStartTakesOneToTenToggledSoundsInListOrder) {
     int starts = 0;
     for (auto& e : events())
         starts += e == "startchoose";
-    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(starts, 5);
     for (auto& q : Globals::currentQuiz->questionList)
         EXPECT_FALSE(q->boundUI);
 }
