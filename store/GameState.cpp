@@ -37,7 +37,9 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     }
     // A lost or stale settings document must not restart the counter under existing sounds.
     Globals::ensureCounterAbove(list);
-    if (!hasSettings || Globals::curSoundUniqueID != gameSettings.uniqueID) SaveGameSettings();
+    // Written again when it was missing, moved aside as unreadable, or behind the counter.
+    if (!ObjectStore::exists(kSettingsKey) || Globals::curSoundUniqueID != gameSettings.uniqueID)
+        SaveGameSettings();
     return list;
 }
 

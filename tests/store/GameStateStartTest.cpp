@@ -138,20 +138,38 @@ TEST_F(GameStateStart, MissingSoundsOfBothKindsAreReportedAndTheRestLoads) {
     EXPECT_FALSE(Globals::globalMutex);
 }
 
-TEST_F(GameStateStart, LostSettingsKeepTheCatalogAndRaiseTheCounter) {
+TEST_F(GameStateStart, LostOrUnreadableSettingsKeepTheCatalogAndRaiseTheCounter) {
     startUp();
     writeSound(100007);
-    writeDocument("Catalog",
-                  nlohmann::json{{"catalogGame", {category("Mine", {100007, 100002})}}}.dump());
-    std::filesystem::remove(dataDir.path() / "GameSettings");
+    for (const bool corrupt : {false, true}) {
+        SCOPED_TRACE(corrupt ? "unreadable settings" : "no settings");
+        writeDocument("Catalog",
+                      nlohmann::json{{"catalogGame", {category("Mine", {100007, 100002})}}}.dump());
+        if (corrupt)
+            writeDocument("GameSettings", R"({"uniqueID":100)");
+        else
+            std::filesystem::remove(dataDir.path() / "GameSettings");
 
+        restart();
+        const auto catalog = startUp();
+        EXPECT_EQ(namesOf(catalog), (Names{{"Mine", {100007, 100002}}}));
+        EXPECT_EQ(readDocument("Catalog")["catalogGame"][0]["catName"], "Mine"); // kept
+        // The settings are written again at once, with the counter above the catalog.
+        EXPECT_EQ(readDocument("GameSettings")["uniqueID"], 100007);
+        waitForSounds();
+        EXPECT_EQ(Globals::GenUniqueID(), 100008);
+    }
+    bool keptAside = false;
+    for (const auto& f : std::filesystem::directory_iterator(dataDir.path()))
+        keptAside |= f.path().filename().string().rfind("GameSettings.unreadable-", 0) == 0;
+    EXPECT_TRUE(keptAside);
+
+    // Also when no user sound moves the counter: the settings document is never left missing.
+    writeDocument("Catalog", nlohmann::json{{"catalogGame", {category("Mine", {100})}}}.dump());
+    writeDocument("GameSettings", "[");
     restart();
-    const auto catalog = startUp();
-    EXPECT_EQ(namesOf(catalog), (Names{{"Mine", {100007, 100002}}}));
-    EXPECT_EQ(readDocument("Catalog")["catalogGame"][0]["catName"], "Mine"); // not overwritten
-    EXPECT_EQ(readDocument("GameSettings")["uniqueID"], 100007);
-    waitForSounds();
-    EXPECT_EQ(Globals::GenUniqueID(), 100008);
+    startUp();
+    EXPECT_EQ(readDocument("GameSettings")["uniqueID"], 100000);
 }
 
 TEST_F(GameStateStart, LostOrUnreadableCatalogIsRebuiltAndTheOldOneKeptAside) {
