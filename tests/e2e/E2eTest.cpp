@@ -159,9 +159,13 @@ TEST_F(EndToEnd, ADemoGameFromStartUpToTheFinalRankingAndHome) {
     for (const char* flag : {"globalMutex", "globalMutexStart", "globalMutexTransition",
                              "globalMutexPlayer", "globalMutexSound", "isRecording"})
         EXPECT_EQ(home[flag], false) << flag;
-    const std::string events = slurp(dataDir.path() / "usage-events.log");
-    for (const char* e : {"startgame", "startchoose", "results", "finish"})
-        EXPECT_NE(events.find(e), std::string::npos) << e;
+    // The usage log: one "time name" line per event, in the order they were sent.
+    std::vector<std::string> events;
+    std::istringstream log(slurp(dataDir.path() / "usage-events.log"));
+    for (std::string time, name; log >> time >> name;)
+        events.push_back(name);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "play", "startgame", "startchoose", "Easy",
+                                                "results", "results", "finish"}));
 }
 
 TEST_F(EndToEnd, SavedSettingsAreBackAfterARestartAndUnsavedOnesAreDropped) {
