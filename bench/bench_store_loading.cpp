@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -62,13 +64,26 @@ void startOfRun() {
     Globals::defaultEmptyAudioClip = Globals::audioClipDictionary[2];
 }
 
+// Asks the kernel to drop the sound files from its page cache, so that the next run reads
+// them from the disk as after a reboot (best effort: it needs no privileges).
+void evictSounds(const std::filesystem::path& dir) {
+    for (const auto& f : std::filesystem::directory_iterator(dir / "sounds")) {
+        const int fd = ::open(f.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
 struct Figures {
     double startUpMs = 0, untilLoadedMs = 0, longestFrameMs = 0;
     int frames = 0, attached = 0;
 };
 
-// One start-up; `paced` runs frames at 60 per second of real time, otherwise back to back.
-Figures run(bool paced) {
+// One start-up, with frames at 60 per second of real time (the game clock is real time in the
+// window, and the loader's time limit per file counts game time).
+Figures run() {
     startOfRun();
     Figures f;
     const auto t0 = Clock::now();
@@ -80,10 +95,8 @@ Figures run(bool paced) {
         engine::Engine::get().frame(1.0f / 60.0f);
         f.longestFrameMs = std::max(f.longestFrameMs, ms(Clock::now() - before));
         ++f.frames;
-        if (paced) {
-            nextFrame += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(nextFrame);
-        }
+        nextFrame += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(nextFrame);
     }
     f.untilLoadedMs = ms(Clock::now() - t0);
     for (const auto& s : catalog)
@@ -117,12 +130,13 @@ int main() {
 
         std::printf("%d user sounds of %.1f s (44.1 kHz, 16-bit) in %d categories; %u cores\n",
                     kSounds, kSeconds, kSounds / kPerCategory, std::thread::hardware_concurrency());
-        for (bool paced : {true, true, true}) {
-            const Figures f = run(paced);
+        for (const bool cold : {false, false, true}) {
+            if (cold) evictSounds(dir);
+            const Figures f = run();
             std::printf("%s: start-up call %.1f ms, all attached after %.0f ms and %d frames "
                         "(%d of %d), longest frame %.2f ms\n",
-                        paced ? "frames at 60/s" : "frames back to back", f.startUpMs,
-                        f.untilLoadedMs, f.frames, f.attached, kSounds, f.longestFrameMs);
+                        cold ? "files not cached" : "files cached", f.startUpMs, f.untilLoadedMs,
+                        f.frames, f.attached, kSounds, f.longestFrameMs);
         }
     }
     engine::TaskPool::waitAll();
