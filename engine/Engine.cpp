@@ -251,17 +251,17 @@ void Engine::resume(const std::shared_ptr<SeqRecord>& r) {
     r->running = true;
     leaf.resume();
     r->running = false;
-    if (r->cancelled) {
-        finish(r);
-        return;
-    }
     if (r->handle.done()) {
+        // Reported even when the step also hid or destroyed its own object.
         if (auto err = r->handle.promise().error) {
-            std::string where = "sequence of " + r->owner->describe();
+            std::string where = r->ownerToken.expired() ? std::string("sequence")
+                                                        : "sequence of " + r->owner->describe();
             guarded(where.c_str(), [&] { std::rethrow_exception(err); });
         }
         finish(r);
+        return;
     }
+    if (r->cancelled) finish(r);
 }
 
 void Engine::runSequences() {

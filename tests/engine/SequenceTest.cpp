@@ -130,6 +130,18 @@ TEST_F(Sequences, ExceptionEndsOnlyThatSequence) {
     flag = true;
     advance(0.1);
     EXPECT_EQ(out, (std::vector<std::string>{"flag seen"}));
+
+    // A step that hides its own object and then fails still reports the failure.
+    auto page = make("page");
+    auto& owner = page->addComponent<Host>();
+    auto hideThenFail = [&]() -> Sequence {
+        co_await nextFrame();
+        page->setActive(false);
+        throw std::runtime_error("failed after hiding");
+    };
+    owner.startSequence(hideThenFail());
+    advance(0.1);
+    EXPECT_TRUE(log.has(LogLevel::Exception, "failed after hiding"));
 }
 
 TEST_F(Sequences, SequenceMayHideItsOwnObject) {
