@@ -172,7 +172,7 @@ TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
         std::string expected;
     };
     const Case cases[] = {
-        {"/opt/d", "/env/d", "/xdg", "/home/u", "/opt/d"},
+        {"/tmp/soundalike-option-dir", "/env/d", "/xdg", "/home/u", "/tmp/soundalike-option-dir"},
         {nullptr, "/env/d", "/xdg", "/home/u", "/env/d"},
         {nullptr, nullptr, "/xdg", "/home/u", "/xdg/soundalike"},
         {nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike"},
@@ -203,8 +203,10 @@ TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
             EXPECT_EQ(argc, 2) << "the option is taken out";
             EXPECT_STREQ(argv[1], "--fullscreen");
         }
-        auto p = c.option ? std::filesystem::path(c.option) : Paths::defaultPersistentDataPath();
+        // The option wins over everything; without it the default order decides.
+        auto p = c.option ? Paths::persistentDataPath() : Paths::defaultPersistentDataPath();
         EXPECT_EQ(p.string(), c.expected);
+        if (c.option) std::filesystem::remove_all(c.option);
     }
     set("SOUNDALIKE_DATA_DIR", saved[0] ? keep[0].c_str() : nullptr);
     set("XDG_DATA_HOME", saved[1] ? keep[1].c_str() : nullptr);
