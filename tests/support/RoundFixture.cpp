@@ -158,14 +158,15 @@ void RoundFixture::watchState() {
 
 bool RoundFixture::runUntil(const std::function<bool()>& pred, double maxSeconds) {
     const double end = engine->timeExact() + maxSeconds;
-    const auto wallLimit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto wallLimit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!pred()) {
         if (engine->timeExact() >= end || std::chrono::steady_clock::now() > wallLimit)
             return false;
         engine->frames(1);
         watchState();
+        // Workers get wall time; game time moves on slowly meanwhile (slow sanitizer builds).
         if (engine::TaskPool::running() > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
