@@ -3,9 +3,12 @@
 #include "analysis/TurnScoring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "analysis/CompareScript.h"
 #include "analysis/FFTAudio.h"
@@ -47,8 +50,15 @@ ClipSamples ClipSamples::of(const engine::AudioClip* clip) {
 
 namespace scoring {
 
+namespace {
+void failIfAsked(FailingTask task) {
+    if (failTasksForTest.load() & task) throw std::runtime_error("injected failure");
+}
+} // namespace
+
 void runOriginalAnalysis(OriginalAnalysisJob& job) {
     try {
+        failIfAsked(kFailOriginal);
         std::vector<Amplitudes> amps;
         FFTAudio fft;
         Spectrogram spec =
@@ -68,6 +78,7 @@ void runOriginalAnalysis(OriginalAnalysisJob& job) {
 
 void runTurnAnalysis(TurnAnalysisJob& job) {
     try {
+        failIfAsked(kFailTurn);
         job.spectrum = std::make_shared<const Spectrogram>(MainGameLoop::CalculateFFTTask(
             job.input.interleaved, job.input.channels, job.input.frames, job.input.length, false));
     } catch (...) {
@@ -78,8 +89,10 @@ void runTurnAnalysis(TurnAnalysisJob& job) {
 }
 
 void runComparison(ComparisonJob& job) {
+    while (holdComparisonsForTest.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     try {
-        if (failComparisonsForTest.load()) throw std::runtime_error("injected comparison failure");
+        failIfAsked(kFailComparison);
         CompareScript compare(job.amplitudes);
         job.score = compare.compareSounds(*job.original, *job.mimic, job.matched);
         if (!std::isfinite(job.score)) {
@@ -110,6 +123,7 @@ void MainGameLoop::getOrigSpectrumData() {
     // A new list: a comparison of an abandoned round may still be reading the old one.
     Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
     Globals::isFinishedOriginalTask.store(false, kRelease);
+    originalJob = job;
     Globals::originalSoundTask =
         engine::TaskPool::run([job] { scoring::runOriginalAnalysis(*job); });
     startRoundSequence(originalAnalysisHandOver(job));
@@ -118,7 +132,8 @@ void MainGameLoop::getOrigSpectrumData() {
 engine::Sequence MainGameLoop::originalAnalysisHandOver(std::shared_ptr<OriginalAnalysisJob> job) {
     auto analysed = engine::waitUntil([job] { return job->done.load(kAcquire); });
     co_await analysed;
-    if (job->generation != roundGeneration.load()) co_return;
+    // Only the newest analysis of this round is handed over.
+    if (job->generation != roundGeneration.load() || job != originalJob) co_return;
     if (audioManager1) audioManager1->ultraData = job->spectrum;
     Globals::originalSoundSpectrumData = job->spectrum;
     Globals::originalAmpList = job->amplitudes;

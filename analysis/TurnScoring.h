@@ -58,6 +58,10 @@ void runOriginalAnalysis(OriginalAnalysisJob& job);
 void runTurnAnalysis(TurnAnalysisJob& job);
 void runComparison(ComparisonJob& job);
 
-// Tests replace this to make the next comparisons fail.
-inline std::atomic<bool> failComparisonsForTest{false};
+// Tests set these bits to make the next tasks of a kind fail.
+enum FailingTask : unsigned { kFailOriginal = 1, kFailTurn = 2, kFailComparison = 4 };
+inline std::atomic<unsigned> failTasksForTest{0};
+// Tests set this to hold comparisons back before they read anything, so that they end late.
+// Read relaxed: the hold orders nothing, so the race checker still sees every real hand-off.
+inline std::atomic<bool> holdComparisonsForTest{false};
 } // namespace scoring

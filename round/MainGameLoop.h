@@ -107,4 +107,5 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     void stopRoundSequences();
 
     std::vector<engine::SequenceHandle> roundSequences;
+    std::shared_ptr<OriginalAnalysisJob> originalJob; // the newest analysis of the sound
 };

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include <tbb/blocked_range2d.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include "analysis/fast/FrameKernel.h"
+#include "analysis/fast/ParallelBlocks.h"
 
 namespace fastscore {
 
@@ -17,21 +16,19 @@ void fullDistanceMatrix(FrameView original, FrameView mimic, double* out) {
     const ColumnBlocks blocks(mimic);
     const BlockKernel kernel = blockKernel();
     const int cols = mimic.frames;
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range2d<int>(0, blocks.blocks(), 4, 0, rows.rows(), 32),
-                          [&](const tbb::blocked_range2d<int>& range) {
-                              double distances[kBlockColumns];
-                              for (int b = range.rows().begin(); b != range.rows().end(); ++b) {
-                                  const int first = b * kBlockColumns;
-                                  const int count = std::min(kBlockColumns, cols - first);
-                                  for (int i = range.cols().begin(); i != range.cols().end(); ++i) {
-                                      kernel(rows.row(i), blocks.block(b), rows.bins(), distances);
-                                      std::memcpy(out + static_cast<std::size_t>(i) * cols + first,
-                                                  distances, count * sizeof(double));
-                                  }
-                              }
-                          });
-    });
+    forBlocks(tbb::blocked_range2d<int>(0, blocks.blocks(), 4, 0, rows.rows(), 32),
+              [&](const tbb::blocked_range2d<int>& range) {
+                  double distances[kBlockColumns];
+                  for (int b = range.rows().begin(); b != range.rows().end(); ++b) {
+                      const int first = b * kBlockColumns;
+                      const int count = std::min(kBlockColumns, cols - first);
+                      for (int i = range.cols().begin(); i != range.cols().end(); ++i) {
+                          kernel(rows.row(i), blocks.block(b), rows.bins(), distances);
+                          std::memcpy(out + static_cast<std::size_t>(i) * cols + first, distances,
+                                      count * sizeof(double));
+                      }
+                  }
+              });
 }
 
 } // namespace fastscore

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
+
+#include "analysis/fast/ParallelBlocks.h"
 
 namespace fastscore {
 
@@ -118,15 +118,11 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
             compute(w);
         return;
     }
-    // Isolated: while it waits, the reading thread helps with these blocks only, never with an
-    // unrelated task of the pool (another player's whole comparison) that would delay this one.
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, work.size()),
-                          [&](const tbb::blocked_range<std::size_t>& range) {
-                              for (std::size_t w = range.begin(); w != range.end(); ++w)
-                                  compute(w);
-                          });
-    });
+    forBlocks(tbb::blocked_range<std::size_t>(0, work.size()),
+              [&](const tbb::blocked_range<std::size_t>& range) {
+                  for (std::size_t w = range.begin(); w != range.end(); ++w)
+                      compute(w);
+              });
 }
 
 void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {

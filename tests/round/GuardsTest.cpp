@@ -2,6 +2,7 @@
 // out of a round, and a round that is left while its scores are still being computed.
 #include <gtest/gtest.h>
 
+#include "analysis/TurnScoring.h"
 #include "audio/AudioRecorder.h"
 #include "round/MainGameLoop.h"
 #include "state/Subsection.h"
@@ -21,6 +22,10 @@ class RoundGuards : public RoundFixture {
     }
     bool untilState(State s) {
         return runUntil([s] { return Globals::currentState == s; });
+    }
+    void TearDown() override {
+        scoring::holdComparisonsForTest = false;
+        RoundFixture::TearDown();
     }
     static bool anyFlag() {
         return Globals::globalMutex || Globals::globalMutexTransition ||
@@ -192,6 +197,34 @@ TEST_F(RoundGuards, AnAbandonedRoundHandsNothingToTheNextOne) {
     ASSERT_TRUE(waitForResults());
     for (auto& p : Globals::playerList)
         EXPECT_EQ(p->totalScore, p->curScore);
+    EXPECT_EQ(Globals::originalAmpList->size(), loop().audioManager1->ultraData->frames());
+}
+
+// The next game may start while a comparison of the left one has yet to read its sound's data.
+TEST_F(RoundGuards, NextGameStartsWhileTheLeftOneIsStillScored) {
+    scoring::holdComparisonsForTest = true;
+    startRound();
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    playTurn(siren(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    playTurn(siren(1.0));
+    loop().backToHomeCat();
+    ASSERT_TRUE(untilState(State::Start));
+    EXPECT_FALSE(Globals::playerList[0]->isFinished.load()) << "Ann's comparison is held back";
+    const auto oldList = Globals::originalAmpList;
+    const size_t oldSize = oldList->size();
+    ASSERT_GT(oldSize, 0u);
+    startRound();
+    EXPECT_NE(Globals::originalAmpList, oldList) << "a new list; the old one stays for its reader";
+    scoring::holdComparisonsForTest = false; // Ann's late comparison reads the old list now
+    engine::TaskPool::waitAll();
+    EXPECT_EQ(oldList->size(), oldSize);
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    advance(0.5);
+    for (auto& p : Globals::playerList) {
+        EXPECT_EQ(p->totalScore, 0.0f) << "nothing late is added to the new game";
+        EXPECT_FALSE(p->isFinished.load());
+    }
     EXPECT_EQ(Globals::originalAmpList->size(), loop().audioManager1->ultraData->frames());
 }
 

@@ -73,6 +73,19 @@ TEST_F(ScoringPipeline, TwoTurnsScoredAtOnceAreComparedIndependently) {
     begin(2, {sound});
     score(0, clip("near", plus(sound, noise(sound.size(), 0.01f))));
     score(1, clip("other", cuckoo(1.5)));
+    // The results wait for both comparisons.
+    loop().startSequence(loop().DisplayResults());
+    EXPECT_TRUE(loop().calculatingScoresUI->activeSelf());
+    bool shownEarly = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const bool shown = loop().currentResultsUI->activeSelf();
+            if (shown && !(p(0).isFinished.load() && p(1).isFinished.load())) shownEarly = true;
+            return shown;
+        },
+        600));
+    EXPECT_FALSE(shownEarly);
+    EXPECT_FALSE(loop().calculatingScoresUI->activeSelf());
     ASSERT_TRUE(finished({0, 1}));
     EXPECT_GT(p(0).curScore, 90.0f);
     EXPECT_LT(p(1).curScore, 50.0f);
@@ -104,18 +117,60 @@ TEST_F(ScoringPipeline, TurnWithoutRecordingIsNotScored) {
     EXPECT_EQ(p(0).curAudioRecord.get(), loop().records[0].get());
 }
 
-TEST_F(ScoringPipeline, FailedComparisonScoresZeroAndStillFinishes) {
+// A task that fails is logged and still completes: the turn scores 0 and the game goes on.
+struct FailCase {
+    unsigned task;
+    const char* message; // what the log says
+    const char* name;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailingTask : public ScoringPipeline, public testing::WithParamInterface<FailCase> {
+  protected:
+    void TearDown() override {
+        scoring::failTasksForTest = 0;
+        ScoringPipeline::TearDown();
+    }
+};
+
+TEST_P(FailingTask, TurnScoresZeroAndTheResultsStillAppear) {
+    const auto [task, message, name] = GetParam();
     const auto sound = siren(1.0);
-    begin(1, {sound});
-    scoring::failComparisonsForTest = true;
-    score(0, clip("take", sound));
-    const bool done = finished({0});
-    scoring::failComparisonsForTest = false;
-    ASSERT_TRUE(done) << "the results never wait for ever";
+    addPlayers({"Ann"});
+    makeQuiz({sound, cuckoo(1.0)});
+    scoring::failTasksForTest = task;
+    startRound();
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    playTurn(sound);
+    ASSERT_EQ(Globals::currentState, State::currentResults);
+    ASSERT_TRUE(waitForResults()) << "the results never wait for ever";
+    scoring::failTasksForTest = 0;
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, message));
     EXPECT_EQ(p(0).curScore, 0.0f);
     EXPECT_EQ(p(0).totalScore, 0.0f);
-    EXPECT_TRUE(log.has(engine::LogLevel::Error, "Scoring a turn failed"));
+    EXPECT_TRUE(p(0).isFinished.load());
+    EXPECT_EQ(textOf(loop().scoreRows[0].get(), "scoreText"), "0.0%");
+
+    // The next sound is scored as usual.
+    ASSERT_TRUE(press("changeState"));
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    playTurn(cuckoo(1.0));
+    ASSERT_TRUE(waitForResults());
+    EXPECT_GT(p(0).curScore, 90.0f);
 }
+
+const FailCase kFailCases[] = {{scoring::kFailOriginal, "Analysing the sound failed", "Original"},
+                               {scoring::kFailTurn, "Analysing a recording failed", "Turn"},
+                               {scoring::kFailComparison, "Scoring a turn failed", "Comparison"}};
+
+std::string failCaseName(const testing::TestParamInfo<FailCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTask, FailingTask, testing::ValuesIn(kFailCases), failCaseName);
 
 TEST_F(ScoringPipeline, AmplitudeListIsLoudestFirstWithEqualFramesInOrder) {
     // Loud, then silent (many frames of equal loudness 0), then quieter.

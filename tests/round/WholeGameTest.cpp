@@ -48,27 +48,32 @@ class WholeGame : public RoundFixture {
 TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
     const auto soundA = siren(1.5);
     const auto soundB = cuckoo(1.5);
-    addPlayers({"Ann", "Bob", "Cy"});
+    const std::vector<std::string> names = {"Ann", "Bob", "Cy"};
+    addPlayers(names);
     makeQuiz({soundA, soundB});
     const auto silence = std::vector<float>(soundA.size(), 0.0f);
-    // Per sound: the original with light noise, the other sound, silence.
+    // Per sound, each player imitates with the original and light noise, the other sound or
+    // silence, so that no ranking follows the entry order.
     const std::vector<std::vector<float>> imitations[] = {
-        {plus(soundA, noise(soundA.size(), 0.01f)), soundB, silence},
-        {plus(soundB, noise(soundB.size(), 0.01f, 9)), soundA, silence}};
+        {silence, plus(soundA, noise(soundA.size(), 0.01f)), soundB},
+        {soundA, silence, plus(soundB, noise(soundB.size(), 0.01f, 9))}};
+    const int best[] = {1, 2}, other[] = {2, 0}, silent[] = {0, 1};
     const std::string settings = engine::ObjectStore::pathOf("GameSettings").string();
 
     startRound();
+    ASSERT_EQ(changes.size(), 1u);
     std::vector<float> first(3), second(3);
     for (int sound = 0; sound < 2; ++sound) {
+        SCOPED_TRACE("sound " + std::to_string(sound));
         ASSERT_EQ(Globals::currentState, State::SoundTransition);
         ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
         size_t from = changes.size() - 1;
         while (from > 0 && changes[from].state != State::SoundTransition)
             --from;
         for (int p = 0; p < 3; ++p) {
-            SCOPED_TRACE("sound " + std::to_string(sound) + " player " + std::to_string(p));
-            EXPECT_EQ(loop().totaltext->playerNameGameLoop->text,
-                      Globals::playerList[p]->playerName);
+            SCOPED_TRACE("player " + std::to_string(p));
+            // Turns follow the entry order, whatever the last ranking was.
+            EXPECT_EQ(loop().totaltext->playerNameGameLoop->text, names[p]);
             // Only this player's slot is shown.
             for (size_t s = 0; s < loop().records.size(); ++s)
                 EXPECT_EQ(loop().records[s]->gameObject().activeSelf(), s == size_t(p));
@@ -98,22 +103,28 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
         auto& scores = sound == 0 ? first : second;
         for (int p = 0; p < 3; ++p)
             scores[p] = Globals::playerList[p]->curScore;
-        EXPECT_GT(scores[0], 70.0f) << "near-original imitation";
-        EXPECT_LT(scores[2], 10.0f) << "silence";
-        EXPECT_GT(scores[0], scores[1] + 20.0f) << "a different sound scores well below";
+        EXPECT_GT(scores[best[sound]], 70.0f) << "near-original imitation";
+        EXPECT_EQ(scores[silent[sound]], 0.0f) << "silence";
+        EXPECT_GT(scores[best[sound]], scores[other[sound]] + 20.0f)
+            << "a different sound scores well below";
+        EXPECT_GT(scores[other[sound]], 0.0f);
 
-        // Rows by this sound's score, best first; the player list keeps its order.
-        std::vector<int> order = {0, 1, 2};
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return scores[a] > scores[b]; });
+        // Rows by this sound's score, best first; the player list keeps its entry order.
+        const int order[] = {best[sound], other[sound], silent[sound]};
         auto rows = turnRows();
         ASSERT_EQ(rows.size(), 3u);
         for (int a = 0; a < 3; ++a) {
             EXPECT_EQ(rows[a].place, std::to_string(a + 1));
-            EXPECT_EQ(rows[a].name, Globals::playerList[order[a]]->playerName);
+            EXPECT_EQ(rows[a].name, names[order[a]]);
             EXPECT_EQ(rows[a].score, roundui::formatScore(scores[order[a]]));
+            // The row plays back that player's own recording.
+            auto* slot = loop().scoreRows[a]->getComponentInChildren<AudioRecorder>(true);
+            ASSERT_TRUE(slot && slot->soundRecorded);
+            EXPECT_EQ(slot->soundRecorded, loop().records[order[a]]->soundRecorded);
         }
-        EXPECT_EQ(Globals::playerList[0]->playerName, "Ann");
+        EXPECT_EQ(rows[2].score, "0.0%");
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(Globals::playerList[p]->playerName, names[p]);
         EXPECT_EQ(loop().totaltext->ResultsXofY->text, std::to_string(sound + 1) + " of 2");
 
         // The first results save the finished tutorial once; later results save nothing.
@@ -135,15 +146,17 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
         averages[p] = (first[p] + second[p]) / 2;
         EXPECT_NEAR(Globals::playerList[p]->totalScore, averages[p], 1e-3f);
     }
-    std::vector<int> order = {0, 1, 2};
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return averages[a] > averages[b]; });
-    EXPECT_EQ(order[0], 0);
+    // Cy imitated one sound well and the other loosely, Bob one well, Ann one loosely.
+    const int finalOrder[] = {2, 1, 0};
+    ASSERT_GT(averages[2], averages[1]);
+    ASSERT_GT(averages[1], averages[0]);
     ASSERT_EQ(final.textList.size(), 3u);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(final.textList[j][1]->text, Globals::playerList[order[j]]->playerName);
-        EXPECT_EQ(final.textList[j][2]->text, roundui::formatScore(averages[order[j]]));
+        EXPECT_EQ(final.textList[j][1]->text, names[finalOrder[j]]);
+        EXPECT_EQ(final.textList[j][2]->text, roundui::formatScore(averages[finalOrder[j]]));
     }
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(Globals::playerList[p]->playerName, names[p]);
     for (auto& p : Globals::playerList)
         EXPECT_TRUE(p->isFinished.load());
 }
