@@ -129,6 +129,13 @@ double CompareScript::SearchForMatchesAlignShift(
     const float difficultyFactor = matching::offsetWeightFactor(Globals::difficulty);
     double roundSum = 0.0;
     const int64_t visits = std::min(rows, static_cast<int64_t>(list.size()));
+    // Farther candidates weigh more: nearer ones win ties, forward before backward. The weight
+    // of an offset is the same for every row of the round.
+    std::vector<double> weights(static_cast<size_t>(std::max(spread, 0)));
+    for (int32_t k = 0; k < spread; ++k) {
+        const float g = static_cast<float>(k) / records * distanceMultiplier * difficultyFactor;
+        weights[k] = static_cast<double>(1.0f + g);
+    }
     for (int64_t r = 0; r < visits; ++r) {
         const int64_t o = list[r].index;
         if (o < 0 || o >= rows || alreadyMatchedOrig[o] || spread < 1) continue;
@@ -136,9 +143,7 @@ double CompareScript::SearchForMatchesAlignShift(
         double best = 1000.0;
         int64_t chosen = -1;
         for (int32_t k = 0; k < spread; ++k) {
-            // Farther candidates weigh more: nearer ones win ties, forward before backward.
-            const float g = static_cast<float>(k) / records * distanceMultiplier * difficultyFactor;
-            const double weight = static_cast<double>(1.0f + g);
+            const double weight = weights[k];
             for (int side = 0; side < (k == 0 ? 1 : 2); ++side) {
                 const int64_t x = side == 0 ? center + k : center - k;
                 if (x < 0 || x >= cols || alreadyMatchedMimic[x]) continue;

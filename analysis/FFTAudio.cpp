@@ -2,12 +2,17 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "analysis/AnalysisLog.h"
 #include "engine/Audio.h"
@@ -41,9 +46,11 @@ class RealTransform {
         plan_.reset(fftw_plan_dft_r2c_1d(n, in_.get(), out_.get(), FFTW_ESTIMATE));
         if (!plan_) throw std::runtime_error("FFT planning failed for size " + std::to_string(n));
     }
-    double* input() { return in_.get(); }
-    const fftw_complex* output() const { return out_.get(); }
-    void execute() { fftw_execute_dft_r2c(plan_.get(), in_.get(), out_.get()); }
+    // Transforms another pair of buffers from fftw_malloc (so aligned as the planned ones);
+    // safe from several threads at once.
+    void execute(double* in, fftw_complex* out) const {
+        fftw_execute_dft_r2c(plan_.get(), in, out);
+    }
 
   private:
     int32_t n_;
@@ -51,6 +58,36 @@ class RealTransform {
     std::unique_ptr<fftw_complex, FftwFree> out_;
     std::unique_ptr<std::remove_pointer_t<fftw_plan>, PlanDestroy> plan_;
 };
+
+// One thread's input and output buffers for a RealTransform of size n.
+class TransformBuffers {
+  public:
+    explicit TransformBuffers(int32_t n)
+        : in_(static_cast<double*>(fftw_malloc(sizeof(double) * n))),
+          out_(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (n / 2 + 1)))) {
+        if (!in_ || !out_) throw std::bad_alloc();
+    }
+    double* input() { return in_.get(); }
+    fftw_complex* output() { return out_.get(); }
+
+  private:
+    std::unique_ptr<double, FftwFree> in_;
+    std::unique_ptr<fftw_complex, FftwFree> out_;
+};
+
+// Each value divided by the sum of all values, or all zeros when the sum is 0; returns the sum.
+double normalizeFrame(std::span<const double> input, std::span<double> output) {
+    double sum = 0.0;
+    for (double v : input)
+        sum += v;
+    if (sum == 0.0) {
+        std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(input.size()), 0.0);
+        return sum;
+    }
+    for (size_t k = 0; k < input.size(); ++k)
+        output[k] = input[k] / sum;
+    return sum;
+}
 
 bool isPowerOfTwo(int64_t n) {
     return n >= 2 && (n & (n - 1)) == 0;
@@ -89,12 +126,7 @@ std::vector<double> FFTAudio::normalize(std::span<const double> input) {
 }
 
 void FFTAudio::normalizeInto(std::span<const double> input, std::span<double> output) {
-    double sum = 0.0;
-    for (double v : input)
-        sum += v;
-    amp = sum;
-    for (size_t k = 0; k < input.size(); ++k)
-        output[k] = sum == 0.0 ? 0.0 : input[k] / sum;
+    amp = normalizeFrame(input, output);
 }
 
 Spectrogram FFTAudio::GetFullSpectrumThreadedTask(std::span<const float> multiChannelSamples,
@@ -159,28 +191,50 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         const double windowScale = n / windowSum;
         const double spectrumScale = std::numbers::sqrt2 / n;
 
-        std::vector<double> magnitudes(bins);
-        double* in = fft.input();
-        const fftw_complex* out = fft.output();
-        for (int64_t f = 0; f < frames; ++f) {
-            const size_t start = static_cast<size_t>(f * hop);
-            for (int32_t i = 0; i < n; ++i)
-                in[i] = static_cast<double>(mono.at(start + i)) * window[i];
-            fft.execute();
-            for (size_t k = 0; k < bins; ++k) {
-                const double re = out[k][0] * spectrumScale;
-                const double im = out[k][1] * spectrumScale;
-                // The DC term keeps its real part only, divided by sqrt(2); the Nyquist
-                // term, treated alike, lies beyond the kept quarter.
-                const double mag =
-                    k == 0 ? std::abs(re / std::numbers::sqrt2) : std::sqrt(re * re + im * im);
-                magnitudes[k] = mag * windowScale;
+        // Frames are independent: they are transformed in parallel, each chunk of frames
+        // with its own buffers, and their loudness records are appended in frame order.
+        std::vector<double> sums(static_cast<size_t>(frames));
+        const auto transformFrames = [&](int64_t first, int64_t last) {
+            TransformBuffers buffers(n);
+            std::vector<double> magnitudes(bins);
+            double* in = buffers.input();
+            const fftw_complex* out = buffers.output();
+            for (int64_t f = first; f < last; ++f) {
+                // (frames - 1) * hop + n <= mono.size(): every frame lies inside the sound.
+                const float* frame = mono.data() + static_cast<size_t>(f * hop);
+                for (int32_t i = 0; i < n; ++i)
+                    in[i] = static_cast<double>(frame[i]) * window[i];
+                fft.execute(in, buffers.output());
+                for (size_t k = 0; k < bins; ++k) {
+                    const double re = out[k][0] * spectrumScale;
+                    const double im = out[k][1] * spectrumScale;
+                    // The DC term keeps its real part only, divided by sqrt(2); the Nyquist
+                    // term, treated alike, lies beyond the kept quarter.
+                    const double mag =
+                        k == 0 ? std::abs(re / std::numbers::sqrt2) : std::sqrt(re * re + im * im);
+                    magnitudes[k] = mag * windowScale;
+                }
+                sums[static_cast<size_t>(f)] =
+                    normalizeFrame(magnitudes, result.frame(static_cast<size_t>(f)));
             }
-            amp = 0.0;
-            normalizeInto(magnitudes, result.frame(static_cast<size_t>(f)));
-            if (ampList) ampList->push_back({amp, static_cast<int32_t>(ampList->size())});
-            ++done;
+        };
+        constexpr int64_t kFramesPerTask = 64;
+        if (frames <= kFramesPerTask) {
+            transformFrames(0, frames);
+        } else {
+            // Isolated: a thread waiting here helps only with these frames.
+            tbb::this_task_arena::isolate([&] {
+                tbb::parallel_for(tbb::blocked_range<int64_t>(0, frames, kFramesPerTask),
+                                  [&](const tbb::blocked_range<int64_t>& r) {
+                                      transformFrames(r.begin(), r.end());
+                                  });
+            });
         }
+        amp = sums.back();
+        if (ampList)
+            for (const double sum : sums)
+                ampList->push_back({sum, static_cast<int32_t>(ampList->size())});
+        done = static_cast<size_t>(frames);
     } catch (const std::exception& e) {
         analysis::debugLog(std::string("FFTAudio: ") + e.what());
         result.truncate(done);

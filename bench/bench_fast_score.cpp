@@ -17,6 +17,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,7 +50,46 @@ __attribute__((noinline)) void uncounted(void* p) {
     liveBytes.fetch_sub(*static_cast<std::size_t*>(base));
     std::free(base);
 }
+// Over-aligned blocks keep the header just before the address handed out.
+__attribute__((noinline)) void* countedAligned(std::size_t n, std::size_t align) {
+    const std::size_t lead = std::max(align, kHeader);
+    const std::size_t total = (lead + n + align - 1) / align * align;
+    char* base = static_cast<char*>(std::aligned_alloc(align, total));
+    if (!base) throw std::bad_alloc();
+    char* p = base + lead;
+    *reinterpret_cast<std::size_t*>(p - kHeader) = n;
+    const std::size_t now = liveBytes.fetch_add(n) + n;
+    std::size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+__attribute__((noinline)) void uncountedAligned(void* p, std::size_t align) {
+    if (!p) return;
+    char* c = static_cast<char*>(p);
+    liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(c - kHeader));
+    std::free(c - std::max(align, kHeader));
+}
 } // namespace
+
+void* operator new(std::size_t n, std::align_val_t a) {
+    return countedAligned(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return countedAligned(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::align_val_t a) noexcept {
+    uncountedAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::align_val_t a) noexcept {
+    uncountedAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    uncountedAligned(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    uncountedAligned(p, static_cast<std::size_t>(a));
+}
 
 void* operator new(std::size_t n) {
     return counted(n);
@@ -122,6 +162,7 @@ struct Turn {
     std::shared_ptr<std::vector<Amplitudes>> loudness;
     std::vector<MatchedData> records;
     float score = 0.0f;
+    int32_t shift = 0;
 };
 
 // Both extractions, as the turn pipeline runs them, then the comparison.
@@ -137,7 +178,26 @@ Turn playTurn(const std::vector<float>& original, const std::vector<float>& mimi
     CompareScript script(t.loudness);
     t.score = fast ? script.compareSounds(t.original, t.mimic, t.records)
                    : script.compareSoundsDense(t.original, t.mimic, t.records);
+    t.shift = script.shift;
     return t;
+}
+
+bool sameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool sameResult(const Turn& x, const Turn& y) {
+    if (!sameBits(x.score, y.score) || x.shift != y.shift || x.records.size() != y.records.size())
+        return false;
+    for (std::size_t i = 0; i < x.records.size(); ++i) {
+        const MatchedData &p = x.records[i], &q = y.records[i];
+        if (p.origIndex != q.origIndex || p.mimicIndex != q.mimicIndex ||
+            p.scoreRound != q.scoreRound || p.matched != q.matched ||
+            !sameBits(p.scoreVal, q.scoreVal) || !sameBits(p.scorePenalty, q.scorePenalty) ||
+            !sameBits(p.normAmp, q.normAmp))
+            return false;
+    }
+    return true;
 }
 
 template <class F> double bestOf(int runs, F f) {
@@ -244,38 +304,39 @@ void run(const Case& c, bool quick) {
     const std::vector<float> original = siren(c.originalSeconds, 1);
     const std::vector<float> mimic = imitation(c.mimicSeconds, 2);
 
+    // The thread counts alternate run by run, so that a change in the machine's load
+    // weighs on both alike; the best run of each counts.
     Turn fastTurn;
-    double fast1 = 0, fast2 = 0;
-    {
-        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        fast1 = bestOf(9, [&] { fastTurn = playTurn(original, mimic, true); });
-    }
-    {
-        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        fast2 = bestOf(9, [&] { fastTurn = playTurn(original, mimic, true); });
-    }
-    double extract1 = 0;
-    {
-        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        extract1 = bestOf(5, [&] {
-            std::vector<Amplitudes> amps;
-            FFTAudio().GetFullSpectrumThreadedTask(
-                original, 1, static_cast<int32_t>(original.size()), 0.0f, true, amps);
-            FFTAudio().GetFullSpectrumThreadedTask(mimic, 1, static_cast<int32_t>(mimic.size()),
-                                                   0.0f, false);
-        });
-    }
+    double fast1 = 1e300, fast2 = 1e300, extract1 = 1e300, extract2 = 1e300;
+    for (int run = 0; run < 9; ++run)
+        for (int threads : {1, 2}) {
+            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            const double turn = bestOf(1, [&] { fastTurn = playTurn(original, mimic, true); });
+            const double extract = bestOf(1, [&] {
+                std::vector<Amplitudes> amps;
+                FFTAudio().GetFullSpectrumThreadedTask(
+                    original, 1, static_cast<int32_t>(original.size()), 0.0f, true, amps);
+                FFTAudio().GetFullSpectrumThreadedTask(mimic, 1, static_cast<int32_t>(mimic.size()),
+                                                       0.0f, false);
+            });
+            (threads == 1 ? fast1 : fast2) = std::min(threads == 1 ? fast1 : fast2, turn);
+            (threads == 1 ? extract1 : extract2) =
+                std::min(threads == 1 ? extract1 : extract2, extract);
+        }
     std::printf("\n%s: %zu x %zu frames, score %.3f, kernel %s\n", c.name,
                 fastTurn.original.frames(), fastTurn.mimic.frames(), fastTurn.score,
                 fastscore::blockKernelName());
-    std::printf(
-        "  fast turn            1 thread %8.1f ms   2 threads %8.1f ms   (extractions %.1f ms)\n",
-        fast1 * 1e3, fast2 * 1e3, extract1 * 1e3);
+    std::printf("  fast turn            1 thread %8.1f ms   2 threads %8.1f ms   (extractions %.1f "
+                "and %.1f ms)\n",
+                fast1 * 1e3, fast2 * 1e3, extract1 * 1e3, extract2 * 1e3);
     if (!quick || c.full) {
+        // The straightforward computation is serial.
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
         Turn dense;
         const double slow = bestOf(1, [&] { dense = playTurn(original, mimic, false); });
-        std::printf("  pair-by-pair turn    %8.1f ms (score %.3f, %s)\n", slow * 1e3, dense.score,
-                    dense.score == fastTurn.score ? "same" : "DIFFERENT");
+        std::printf("  pair-by-pair turn    %8.1f ms, 1 thread (score %.3f; score, shift and "
+                    "records %s)\n",
+                    slow * 1e3, dense.score, sameResult(dense, fastTurn) ? "the same" : "DIFFER");
         std::printf("  speed-up             1 thread %6.1fx      2 threads %6.1fx\n", slow / fast1,
                     slow / fast2);
     }
@@ -284,21 +345,16 @@ void run(const Case& c, bool quick) {
     const Spectrogram& a = fastTurn.original;
     const Spectrogram& b = fastTurn.mimic;
     // The comparison alone, and what the matching actually reads.
-    double compare1 = 0, compare2 = 0;
-    {
-        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        compare2 = bestOf(9, [&] {
-            std::vector<MatchedData> r(a.frames());
-            CompareScript(fastTurn.loudness).compareSounds(a, b, r);
-        });
-    }
-    {
-        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        compare1 = bestOf(9, [&] {
-            std::vector<MatchedData> r(a.frames());
-            CompareScript(fastTurn.loudness).compareSounds(a, b, r);
-        });
-    }
+    double compare1 = 1e300, compare2 = 1e300;
+    for (int run = 0; run < 9; ++run)
+        for (int threads : {1, 2}) {
+            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            const double t = bestOf(1, [&] {
+                std::vector<MatchedData> r(a.frames());
+                CompareScript(fastTurn.loudness).compareSounds(a, b, r);
+            });
+            (threads == 1 ? compare1 : compare2) = std::min(threads == 1 ? compare1 : compare2, t);
+        }
     const DistanceMatrix dense = CompareScript::compareDistanceMatrix(a, b);
     CountingMatrix counting{dense};
     {
@@ -311,14 +367,20 @@ void run(const Case& c, bool quick) {
     const double limit = perEntry * static_cast<double>(counting.distinct);
     std::printf("  entries read         %zu of %.0f (%.1f %%)\n", counting.distinct, entries,
                 100.0 * static_cast<double>(counting.distinct) / entries);
-    std::printf("  in-core limit        %.2f ns per entry x entries read = %.1f ms\n",
-                perEntry * 1e9, limit * 1e3);
-    std::printf("  comparison, 1 thread %8.1f ms = %.2fx the limit;  whole turn %.2fx;  2 threads "
-                "%.1f ms\n",
-                compare1 * 1e3, compare1 / limit, fast1 / limit, compare2 * 1e3);
+    std::printf("  in-core limit        %.2f ns per entry (one kernel pass over a cached block, 1 "
+                "thread) x entries read = %.1f ms on 1 core, %.1f ms on 2 cores\n",
+                perEntry * 1e9, limit * 1e3, limit / 2 * 1e3);
+    std::printf("  vs the limit         whole turn: 1 thread %.1f ms = %.2fx, 2 threads %.1f ms = "
+                "%.2fx (%.2fx the 1-core limit)\n",
+                fast1 * 1e3, fast1 / limit, fast2 * 1e3, fast2 / (limit / 2), fast2 / limit);
+    std::printf("                       comparison: 1 thread %.1f ms = %.2fx, 2 threads %.1f ms = "
+                "%.2fx (%.2fx the 1-core limit)\n",
+                compare1 * 1e3, compare1 / limit, compare2 * 1e3, compare2 / (limit / 2),
+                compare2 / limit);
 
     // Peak heap of one comparison, beyond the two spectrograms it is given.
     {
+        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
         std::vector<MatchedData> r(a.frames());
         CompareScript script(fastTurn.loudness);
         const std::size_t base = liveBytes.load();
@@ -331,14 +393,20 @@ void run(const Case& c, bool quick) {
             held = m.stats().heldBlocks;
             computed = m.stats().computedBlocks;
         }
-        std::printf("  peak memory          %.1f MB (dense matrix %.1f MB); blocks computed %zu "
-                    "(%.2fx the entries read), kept at the end %zu, read and dropped %zu\n",
-                    static_cast<double>(peakBytes.load() - base) / 1e6, entries * 8 / 1e6, computed,
-                    computed * 32.0 / static_cast<double>(counting.distinct), stored, held);
+        std::printf(
+            "  peak memory          %.1f MB, 2 threads (dense matrix %.1f MB); blocks computed %zu "
+            "(%.2fx the entries read), kept at the end %zu, read and dropped %zu\n",
+            static_cast<double>(peakBytes.load() - base) / 1e6, entries * 8 / 1e6, computed,
+            computed * 32.0 / static_cast<double>(counting.distinct), stored, held);
     }
 
     const double scipy = scipySeconds(a, b);
-    double full2 = 0;
+    double full1 = 0, full2 = 0;
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        DistanceMatrix out;
+        full1 = bestOf(3, [&] { out = fastscore::fullDistanceMatrix(a, b); });
+    }
     {
         tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
         DistanceMatrix out;
@@ -346,9 +414,11 @@ void run(const Case& c, bool quick) {
     }
     if (scipy > 0)
         std::printf(
-            "  scipy cdist          %8.1f ms; ours: whole matrix %.1f ms (2 threads, %.1fx), "
-            "matching's reads %.1f ms (1 thread, %.1fx)\n",
-            scipy * 1e3, full2 * 1e3, scipy / full2, compare1 * 1e3, scipy / compare1);
+            "  scipy cdist          %.1f ms (1 thread); ours: whole matrix %.1f ms on 1 thread "
+            "(%.1fx faster), %.1f ms on 2 (%.1fx); the matching's reads %.1f ms on 1 "
+            "thread (%.1fx)\n",
+            scipy * 1e3, full1 * 1e3, scipy / full1, full2 * 1e3, scipy / full2, compare1 * 1e3,
+            scipy / compare1);
     else
         std::printf("  scipy cdist          unavailable (python3-scipy not installed)\n");
 }
@@ -363,6 +433,9 @@ int main(int argc, char** argv) {
         {"10 s vs 10 s, Standard", Globals::Accuracy::Standard, 10.0, 10.0, false},
         {"10 s vs 10 s, Basic", Globals::Accuracy::Basic, 10.0, 10.0, false},
     };
+    std::printf("%u hardware threads; every figure names the threads it was given "
+                "(tbb::global_control)\n",
+                std::thread::hardware_concurrency());
     for (const Case& c : cases)
         run(c, quick);
     return 0;

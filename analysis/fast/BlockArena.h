@@ -23,12 +23,21 @@ class BlockArena {
     std::size_t blocksLive() const { return next_ - free_.size(); }
     std::size_t bytesReserved() const;
 
-    static constexpr std::size_t kChunkBlocks = 2048;
+    // One chunk is one 2 MiB page where the system offers large pages: the matcher's
+    // scattered reads then miss the address cache far less often.
+    static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+    static constexpr std::size_t kChunkBlocks = kChunkBytes / (kBlockColumns * sizeof(double));
 
   private:
+    struct ChunkFree {
+        void operator()(double* p) const;
+    };
+    using Chunk = std::unique_ptr<double[], ChunkFree>;
+    static Chunk newChunk();
+
     std::size_t next_ = 0;
     std::vector<double*> free_;
-    std::vector<std::unique_ptr<double[]>> chunks_;
+    std::vector<Chunk> chunks_;
     std::size_t maxBlocks_;
 };
 

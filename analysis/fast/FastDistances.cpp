@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/CompareScript.h"
 #include "analysis/MatchingTables.h"
 #include "analysis/fast/FullDistanceMatrix.h"
 
@@ -41,6 +42,10 @@ FastDistances::FastDistances(const Spectrogram& original, const Spectrogram& mim
             matchingReadPlan(original.frames(), mimic.frames(), loudestFirst, difficulty)) {}
 
 DistanceMatrix fullDistanceMatrix(const Spectrogram& original, const Spectrogram& mimic) {
+    // Frames of unequal length (sounds analysed at different accuracies) take the
+    // pair-by-pair path, which compares what both frames hold and logs the mismatch.
+    if (original.bins() != mimic.bins() && !original.empty() && !mimic.empty())
+        return CompareScript::compareDistanceMatrix(original, mimic);
     DistanceMatrix matrix(original.frames(), mimic.frames());
     if (original.frames() > 0 && mimic.frames() > 0)
         fullDistanceMatrix(viewOf(original), viewOf(mimic), &matrix(0, 0));

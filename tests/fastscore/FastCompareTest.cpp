@@ -178,6 +178,22 @@ TEST(FastScore, EveryDistanceEqualsThePairByPairSum) {
         }
 }
 
+// A mimic analysed at another frame length: the diagrams' matrix compares the bins both frames
+// hold, as the pair-by-pair distance does, and reads nothing beyond the shorter frame.
+TEST(FastScore, FullMatrixOfFramesOfUnequalLengthIsThePairByPairOne) {
+    const Spectrogram longFrames = fixtures::oneHot({3, 40, 200, -1, 7}, 256);
+    const Spectrogram shortFrames = fixtures::oneHot({3, 100, -1}, 128);
+    for (const auto& [x, y] : {std::pair{&longFrames, &shortFrames}, {&shortFrames, &longFrames}}) {
+        const DistanceMatrix dense = CompareScript::compareDistanceMatrix(*x, *y);
+        const DistanceMatrix full = fastscore::fullDistanceMatrix(*x, *y);
+        ASSERT_EQ(full.rows(), x->frames());
+        ASSERT_EQ(full.cols(), y->frames());
+        for (std::size_t i = 0; i < dense.rows(); ++i)
+            for (std::size_t j = 0; j < dense.cols(); ++j)
+                EXPECT_TRUE(sameBits(full(i, j), dense(i, j))) << i << "," << j;
+    }
+}
+
 // Several players' comparisons run at once on worker threads and share the task pool.
 TEST(FastScore, ConcurrentComparisonsGiveTheSameResults) {
     fixtures::SharedStateGuard guard;
