@@ -55,6 +55,10 @@ void buildGameScene(engine::Engine&) {
     auto& next =
         layout::panel(&canvas, "nextPlayerUI", {40, 380, 460, 200}, {1, 1, 1, 0.9f}, false);
     layout::label(next, "Text", "Next player: your turn!", {20, 60, 420, 80}, 32);
-    next.addComponent<engine::Animation>();
+    // It slides away when the turn begins.
+    engine::AnimationClip leave;
+    leave.name = "leaveAnimation";
+    leave.length = 0.3f;
+    next.addComponent<engine::Animation>().addClip(leave);
     m.nextPlayerUI = &next;
 }
