@@ -11,10 +11,9 @@
 #include <string>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include "analysis/AnalysisLog.h"
+#include "analysis/fast/ParallelBlocks.h"
 #include "engine/Audio.h"
 #include "state/Globals.h"
 
@@ -222,13 +221,9 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         if (frames <= kFramesPerTask) {
             transformFrames(0, frames);
         } else {
-            // Isolated: a thread waiting here helps only with these frames.
-            tbb::this_task_arena::isolate([&] {
-                tbb::parallel_for(tbb::blocked_range<int64_t>(0, frames, kFramesPerTask),
-                                  [&](const tbb::blocked_range<int64_t>& r) {
-                                      transformFrames(r.begin(), r.end());
-                                  });
-            });
+            fastscore::forBlocks(
+                tbb::blocked_range<int64_t>(0, frames, kFramesPerTask),
+                [&](const tbb::blocked_range<int64_t>& r) { transformFrames(r.begin(), r.end()); });
         }
         amp = sums.back();
         if (ampList)
