@@ -6,10 +6,7 @@
 #include "app/CommandLine.h"
 #include "engine/Paths.h"
 #include "platform/sdl/GameApp.h"
-#if __has_include("app/headless/Headless.h")
 #include "app/headless/Headless.h"
-#define SOUNDALIKE_HAS_HEADLESS 1
-#endif
 
 int main(int argc, char** argv) {
     const CommandLine cl = CommandLine::parse(argc, argv);
@@ -27,7 +24,6 @@ int main(int argc, char** argv) {
     }
     if (!cl.dataDir.empty()) setenv("SOUNDALIKE_DATA_DIR", cl.dataDir.c_str(), 1);
     if (cl.headless) {
-#ifdef SOUNDALIKE_HAS_HEADLESS
         // The headless runner reads the options that follow --headless.
         std::vector<std::string> args = {argv[0]};
         args.insert(args.end(), cl.headlessArgs.begin(), cl.headlessArgs.end());
@@ -36,10 +32,6 @@ int main(int argc, char** argv) {
             headlessArgv.push_back(a.data());
         headlessArgv.push_back(nullptr);
         return runHeadless(static_cast<int>(args.size()), headlessArgv.data());
-#else
-        std::fprintf(stderr, "soundalike: the headless mode is not part of this build yet\n");
-        return 2;
-#endif
     }
     if (cl.listDevices) return platform::listAudioDevices();
     platform::GameOptions options;

@@ -1,6 +1,7 @@
 #include "platform/sdl/FlowLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Ui.h"
 
@@ -16,8 +17,17 @@ bool isControl(const engine::GameObject& o) {
 
 } // namespace
 
+bool parkedByItsAnimator(const engine::GameObject& o) {
+    // Scripts park an animated element far off screen; its animation player brings it back.
+    // We play the clips as looks only, so the element simply keeps its place.
+    return (std::abs(o.position.x) >= 5000 || std::abs(o.position.y) >= 5000) &&
+           o.getComponent<engine::Animation>();
+}
+
 bool hasOwnLayout(const engine::GameObject& o) {
-    return !(o.position == engine::Vec3{} && o.size == engine::Vec2{100, 30});
+    if (o.size != engine::Vec2{100, 30})
+        return true;
+    return !(o.position == engine::Vec3{} || parkedByItsAnimator(o));
 }
 
 float flowHeight(const engine::GameObject& o, float width, const TextHeight& th) {
@@ -54,7 +64,13 @@ Flow flowChildren(const engine::GameObject& o, float width, float height, const 
     for (auto& c : o.children()) {
         if (!c->activeSelf() || hasOwnLayout(*c)) continue;
         if (control) {
-            f.boxes.push_back({c.get(), {0, 0, width, height}});
+            // Its caption fills it; an icon (an image without text) sits at its left end.
+            if (c->getComponent<engine::Image>() && !c->getComponent<engine::Text>()) {
+                const float side = std::min(height * 0.6f, 40.f);
+                f.boxes.push_back({c.get(), {kPad, (height - side) / 2, side, side}});
+            } else {
+                f.boxes.push_back({c.get(), {0, 0, width, height}});
+            }
             continue;
         }
         const float h = flowHeight(*c, width - 2 * kPad, th);

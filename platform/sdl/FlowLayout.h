@@ -16,6 +16,8 @@ struct Box {
     float x = 0, y = 0, w = 0, h = 0; // logical units, relative to the parent's top-left
 };
 
+// False for an element at the engine's default place and size, and for one that a script
+// parked far off screen for its animation player to bring back.
 bool hasOwnLayout(const engine::GameObject& o);
 
 // Height of wrapped text of `fontSize` in a box `width` wide.

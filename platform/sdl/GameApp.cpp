@@ -24,10 +24,7 @@
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiMap.h"
 #include "platform/sdl/Window.h"
-#if __has_include("scene/GameScene.h")
 #include "scene/GameScene.h"
-#define SOUNDALIKE_HAS_SCENE 1
-#endif
 
 namespace platform {
 namespace {
@@ -117,11 +114,7 @@ int runGame(const GameOptions& options) {
     engine::Microphone::setSource(microphone);
     bool microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
 
-#ifdef SOUNDALIKE_HAS_SCENE
     buildGameScene(eng);
-#else
-    logWarning("This build has no scene yet: the window stays empty");
-#endif
     MicrophoneChooser chooser;
     chooser.attach(eng.scene().find("settingsMenuUI"));
     audio.onDevicesChanged = [&] {

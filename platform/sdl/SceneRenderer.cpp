@@ -122,7 +122,8 @@ SceneRenderer::~SceneRenderer() = default;
 bool SceneRenderer::isDialog(const GameObject& o) {
     if (o.position.z > 0) return true;
     const std::string n = lower(o.name);
-    for (const char* word : {"popup", "affirmation", "confirm", "error", "notice", "dialog"})
+    for (const char* word : {"popup", "affirmation", "confirm", "error", "notice", "dialog",
+                             "suported", "supported", "calculating"})
         if (n.find(word) != std::string::npos) return true;
     return false;
 }
@@ -150,7 +151,8 @@ Look SceneRenderer::lookOf(const GameObject& o) {
 
 void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
                           int clip) {
-    if (!o.activeInHierarchy()) return;
+    // A zero-sized element shows nothing, nor do its children.
+    if (!o.activeInHierarchy() || at.w <= 0 || at.h <= 0) return;
     const bool dialog = isDialog(o);
     if (dialog || !o.parent()) {
         auto& [age, seen] = shownFor_[&o];

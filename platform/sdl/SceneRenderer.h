@@ -53,9 +53,10 @@ struct RenderContext {
 // Layout: an element's position is its top-left corner relative to its parent's (logical
 // units of the 540 x 960 canvas, y down), its size its width and height; its scale shrinks or
 // grows it and its children about its centre. Later siblings are drawn over earlier ones.
-// Elements left without a position and size are stacked in their parent (FlowLayout).
+// Elements left without a position and size are stacked in their parent (FlowLayout); an
+// element of zero size hides its subtree (holders of the game's own audio slots).
 // A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
-// that says popup, confirmation, error or notice, or position.z above 0) dim the page and take
+// that says popup, confirmation, error, notice or calculating, or position.z above 0) dim the page and take
 // every click that misses their own controls (as do panels holding a "Message" label); nothing else
 // ever blocks a click: images and labels are looks only, and the animation clips (Tween) move the
 // look, never the place that takes the click.

@@ -82,8 +82,8 @@ bool GameDriver::enterPlayers(const std::vector<std::string>& names) {
 
 bool GameDriver::startRandomGame(const std::string& category, int sounds) {
     return waitFor("chooseSub", category) && press("chooseSub", category) &&
-           waitFor("numQuestions") && type("numQuestions", std::to_string(sounds)) &&
-           press("StartGame");
+           press("chooseRandomSounds") && waitFor("numQuestions") &&
+           type("numQuestions", std::to_string(sounds)) && press("StartGame");
 }
 
 bool GameDriver::playTurn(int players, std::chrono::milliseconds seconds,

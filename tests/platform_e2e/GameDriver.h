@@ -46,7 +46,11 @@ class GameDriver {
     // From the main page: the accuracy selector moved to `accuracy` and saved.
     bool setAccuracy(const std::string& accuracy);
 
+    // What the last failed step missed.
+    const std::string& problem() const { return problem_; }
+
   private:
     Desktop& desktop_;
+    std::string problem_;
     std::filesystem::path map_;
 };

@@ -82,3 +82,99 @@ TEST_F(WindowGame, OpensInPortraitAndQuitsCleanly) {
     EXPECT_EQ(desktop.close(), 0);
 }
 
+namespace {
+
+// Share of pixels that differ clearly between two pictures of the same size.
+double changedShare(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 1;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d += std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k]));
+        changed += d > 60;
+    }
+    return double(changed) / double(a.rgba.size() / 4);
+}
+
+double figure(const fs::path& stats, const std::string& wanted) {
+    std::ifstream in(stats);
+    std::string key;
+    double value = -1;
+    while (in >> key >> value)
+        if (key == wanted) return value;
+    return -1;
+}
+
+// The loudest 0.4 s of a sound: a stretch that the speakers must play sample for sample.
+std::vector<float> loudestPart(const std::vector<float>& s) {
+    const std::size_t w = 17640;
+    if (s.size() <= w) return s;
+    std::size_t best = 0;
+    double energy = 0, top = -1;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        energy += double(s[i]) * s[i];
+        if (i >= w) energy -= double(s[i - w]) * s[i - w];
+        if (i + 1 >= w && energy > top) {
+            top = energy;
+            best = i + 1 - w;
+        }
+    }
+    return {s.begin() + long(best), s.begin() + long(best + w)};
+}
+
+} // namespace
+
+TEST_F(WindowGame, PlaysAWholeGameByClicks) {
+    // Every capture hears the cuckoo: the microphone file restarts with each recording.
+    std::vector<float> cuckoo;
+    for (const auto& s : sounds::defaultCatalogSounds())
+        if (s.name == "Cuckoo") cuckoo = s.generate();
+    ASSERT_FALSE(cuckoo.empty());
+    ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", cuckoo));
+    launch();
+
+    ASSERT_TRUE(game.waitFor("setMenu", "Play")) << "the main page never showed";
+    const Picture mainPage = screenshot("1-main");
+    ASSERT_TRUE(mainPage.ok());
+
+    ASSERT_TRUE(game.press("setMenu", "Play"));
+    ASSERT_TRUE(game.waitFor("countField"));
+    const Picture players = screenshot("2-players");
+    EXPECT_GT(changedShare(mainPage, players), 0.02);
+    ASSERT_TRUE(game.enterPlayers({"Ann", "Bob"})) << game.problem();
+    ASSERT_TRUE(game.waitFor("chooseSub", "Animals")) << "no category page";
+    screenshot("3-categories");
+    ASSERT_TRUE(game.startRandomGame("Animals", 1)) << game.problem();
+    ASSERT_TRUE(game.playTurn(2, 2500ms, [&](int player) {
+        if (player == 0) screenshot("5-recording");
+    }));
+
+    ASSERT_TRUE(game.waitFor("changeState", "", 60s)) << "no results page";
+    std::this_thread::sleep_for(2s);
+    const Picture results = screenshot("6-results");
+    EXPECT_GT(changedShare(mainPage, results), 0.05) << "the results page looks like the main page";
+    ASSERT_TRUE(game.press("changeState"));
+    ASSERT_TRUE(game.waitFor("backToHomeCat", "", 30s)) << "no final ranking";
+    std::this_thread::sleep_for(2s);
+    const Picture ranking = screenshot("7-final");
+    EXPECT_GT(changedShare(results, ranking), 0.01);
+    ASSERT_TRUE(game.press("backToHomeCat"));
+    ASSERT_TRUE(game.waitFor("setMenu", "Play", 20s)) << "not back home";
+    std::this_thread::sleep_for(1s);
+    const Picture home = screenshot("8-home");
+    EXPECT_LT(changedShare(mainPage, home), 0.02) << "home is the main page again";
+    EXPECT_EQ(desktop.close(), 0);
+
+    // The speakers played one of the category's sounds (the random pick), and not another.
+    const auto left = channel(readRawFloats(dir / "speakers.raw"), 2, 0);
+    double animals = 0, others = 0;
+    for (const auto& s : sounds::defaultCatalogSounds()) {
+        const double match = bestMatch(left, loudestPart(s.generate()));
+        (s.category == "Animals" ? animals : others) =
+            std::max(s.category == "Animals" ? animals : others, match);
+    }
+    EXPECT_GT(animals, 0.9) << "the original was not played";
+    EXPECT_LT(others, 0.6) << "a sound of another category was played";
+    EXPECT_GT(figure(dir / "stats.txt", "first_page_ms"), 0);
+}
