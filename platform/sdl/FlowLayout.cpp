@@ -25,12 +25,13 @@ bool parkedByItsAnimator(const engine::GameObject& o) {
 }
 
 bool hasOwnLayout(const engine::GameObject& o) {
-    if (o.size != engine::Vec2{100, 30})
-        return true;
+    if (o.size != engine::Vec2{100, 30}) return true;
     return !(o.position == engine::Vec3{} || parkedByItsAnimator(o));
 }
 
 float flowHeight(const engine::GameObject& o, float width, const TextHeight& th) {
+    // Shrunk to nothing (the round's own sound slots): it takes no room either.
+    if (o.scale.x == 0 || o.scale.y == 0) return 0;
     float own = 0;
     if (o.getComponent<engine::Toggle>())
         own = kToggle;

@@ -177,8 +177,8 @@ int runGame(const GameOptions& options) {
         textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
         if (uiMap)
-            uiMap->update(renderer.controls(), static_cast<int>(points.x),
-                          static_cast<int>(points.y));
+            uiMap->update({renderer.controls(), renderer.texts(), audio.capturing(),
+                           static_cast<int>(points.x), static_cast<int>(points.y)});
         stats.frame(dt, busy);
         if (!renderer.controls().empty())
             stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());

@@ -120,6 +120,12 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::isDialog(const GameObject& o) {
+    // A control or a lone label is never a dialog, whatever its name ("confirmExitToHome"
+    // opens one, "ConfirmText" is a dialog's message).
+    if (o.children().empty() || o.getComponent<engine::Button>() ||
+        o.getComponent<engine::Toggle>() || o.getComponent<engine::InputField>() ||
+        o.getComponent<engine::HorizontalSelector>())
+        return false;
     if (o.position.z > 0) return true;
     const std::string n = lower(o.name);
     for (const char* word : {"popup", "affirmation", "confirm", "error", "notice", "dialog",
@@ -233,6 +239,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     time_ += dt;
     items_.clear();
     controls_.clear();
+    texts_.clear();
     const auto& l = ctx.layout;
     const ImVec2 canvasA(l.origin.x, l.origin.y);
     const ImVec2 canvasB(l.origin.x + PortraitLayout::kWidth * l.scale,
@@ -276,6 +283,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (!ImGui::IsAnyItemActive())
         for (auto it = editing_.begin(); it != editing_.end();)
             it = editing_.erase(it);
+    endEditOnClickElsewhere();
     for (std::size_t i = items_.size(); i-- > 0;) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 2);
         submitInput(items_[i]);
@@ -283,6 +291,9 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     for (std::size_t i = 0; i < items_.size(); ++i) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 1);
         paint(items_[i], dl);
+        const auto* t = items_[i].o->getComponent<engine::Text>();
+        if (ctx.listTexts && t && !t->text.empty() && !items_[i].backdrop && items_[i].alpha > 0)
+            texts_.push_back(t->text);
     }
     dl.ChannelsMerge();
 
@@ -302,6 +313,31 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (ctx.font) ImGui::PopFont();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
+}
+
+void SceneRenderer::endEditOnClickElsewhere() {
+    // A field being typed in would keep the click for itself (ImGui lets no other item take
+    // the pointer while one is active), so that a tap on "Continue" only ended the typing.
+    // The typing ends here, and the click goes on to what is under the pointer.
+    committed_ = nullptr;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.MouseClicked[0] || !ImGui::IsAnyItemActive()) return;
+    for (const Item& item : items_) {
+        auto* in = item.o->getComponent<engine::InputField>();
+        if (!in || !in->interactable) continue;
+        ImGui::PushID(item.o);
+        const bool active = ImGui::GetActiveID() == ImGui::GetID(("##" + in->fieldName).c_str());
+        ImGui::PopID();
+        if (!active) continue;
+        const ImVec2 m = io.MousePos;
+        if (m.x >= item.ha.x && m.x < item.hb.x && m.y >= item.ha.y && m.y < item.hb.y) return;
+        const std::string typed = editing_[in];
+        editing_.erase(in);
+        ImGui::ClearActiveID();
+        committed_ = in;
+        if (typed != in->text) engine::ui::enterText(*in, typed);
+        return;
+    }
 }
 
 void SceneRenderer::submitInput(Item& item) {
@@ -368,7 +404,8 @@ void SceneRenderer::submitInput(Item& item) {
         ImGui::PopStyleColor(4);
         ImGui::PopStyleVar();
         ImGui::SetWindowFontScale(1);
-        if (ImGui::IsItemDeactivatedAfterEdit()) engine::ui::enterText(*in, buffer);
+        if (ImGui::IsItemDeactivatedAfterEdit() && in != committed_)
+            engine::ui::enterText(*in, buffer);
         note("input", in->fieldName, in->text);
     }
     ImGui::PopID();

@@ -56,10 +56,10 @@ struct RenderContext {
 // Elements left without a position and size are stacked in their parent (FlowLayout); an
 // element of zero size hides its subtree (holders of the game's own audio slots).
 // A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
-// that says popup, confirmation, error, notice or calculating, or position.z above 0) dim the page and take
-// every click that misses their own controls (as do panels holding a "Message" label); nothing else
-// ever blocks a click: images and labels are looks only, and the animation clips (Tween) move the
-// look, never the place that takes the click.
+// that says popup, confirmation, error, notice or calculating, or position.z above 0) dim the page
+// and take every click that misses their own controls (as do panels holding a "Message" label);
+// nothing else ever blocks a click: images and labels are looks only, and the animation clips
+// (Tween) move the look, never the place that takes the click.
 class SceneRenderer {
   public:
     SceneRenderer();
@@ -67,6 +67,8 @@ class SceneRenderer {
     // Between ImGui::NewFrame() and ImGui::Render(); dt is the frame's duration in seconds.
     void draw(const engine::Scene& scene, const RenderContext& context, float dt);
     const std::vector<ShownControl>& controls() const { return controls_; }
+    // The texts drawn this frame, in drawing order (only with RenderContext::listTexts).
+    const std::vector<std::string>& texts() const { return texts_; }
 
     static bool isDialog(const engine::GameObject& o);
 
@@ -78,6 +80,7 @@ class SceneRenderer {
     void place(const engine::GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
                int clip);
     Look lookOf(const engine::GameObject& o);
+    void endEditOnClickElsewhere();
     void submitInput(Item& item);
     void paint(Item& item, ImDrawList& dl);
 
@@ -88,6 +91,7 @@ class SceneRenderer {
     std::vector<Item> items_;
     std::vector<std::pair<float, float>> clipsTopBottom_;
     std::vector<ShownControl> controls_;
+    std::vector<std::string> texts_;
     std::map<const engine::GameObject*, float> scroll_; // logical units scrolled
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> shownFor_; // age, frame
     struct Playing {
@@ -98,6 +102,7 @@ class SceneRenderer {
     };
     std::map<const engine::Animation*, Playing> tweens_;
     std::map<const engine::InputField*, std::string> editing_;
+    const engine::InputField* committed_ = nullptr; // its typing was ended this frame
     Confetti confetti_;
     TextHeight textHeight_;
 };

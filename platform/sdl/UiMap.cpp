@@ -5,14 +5,15 @@
 
 namespace platform {
 
-std::string UiMap::toJson(const std::vector<ShownControl>& controls, int windowWidth,
-                          int windowHeight) {
+std::string UiMap::toJson(const Screen& screen) {
     nlohmann::json j;
-    j["window"] = {windowWidth, windowHeight};
+    j["window"] = {screen.width, screen.height};
+    j["texts"] = screen.texts;
+    j["capturing"] = screen.capturing;
     j["controls"] = nlohmann::json::array();
     // Listed top to bottom on screen, then left to right: the order a player reads them.
     std::vector<const ShownControl*> sorted;
-    for (auto& c : controls)
+    for (auto& c : screen.controls)
         sorted.push_back(&c);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](auto* a, auto* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
@@ -29,8 +30,8 @@ std::string UiMap::toJson(const std::vector<ShownControl>& controls, int windowW
     return j.dump(1);
 }
 
-void UiMap::update(const std::vector<ShownControl>& controls, int windowWidth, int windowHeight) {
-    std::string text = toJson(controls, windowWidth, windowHeight);
+void UiMap::update(const Screen& screen) {
+    std::string text = toJson(screen);
     if (text == last_) return;
     const auto tmp = std::filesystem::path(file_.string() + ".tmp");
     {

@@ -8,13 +8,19 @@
 namespace platform {
 
 // Keeps a file listing the controls on screen with their boxes in window pixels, so that a test
-// driving the real window knows where to click. Rewritten (atomically) only when it changed.
+// driving the real window knows where to click, with the texts shown and whether the microphone
+// is open. Rewritten (atomically) only when it changed.
 class UiMap {
   public:
     explicit UiMap(std::filesystem::path file) : file_(std::move(file)) {}
-    void update(const std::vector<ShownControl>& controls, int windowWidth, int windowHeight);
-    static std::string toJson(const std::vector<ShownControl>& controls, int windowWidth,
-                              int windowHeight);
+    struct Screen {
+        const std::vector<ShownControl>& controls;
+        const std::vector<std::string>& texts;
+        bool capturing = false;
+        int width = 0, height = 0; // window points
+    };
+    void update(const Screen& screen);
+    static std::string toJson(const Screen& screen);
 
   private:
     std::filesystem::path file_;

@@ -77,7 +77,25 @@ bool Window::loadFonts(const std::optional<std::filesystem::path>& regular,
 }
 
 bool Window::handleEvent(const SDL_Event& e) {
+    // ImGui sees only whether a key is down when a frame starts: a key released in the same
+    // frame as it was pressed (a quick tap, a slow frame, a pasted burst) would never count.
+    // Its release waits for the next frame.
+    if (e.type == SDL_KEYUP && std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(),
+                                         e.key.keysym.scancode) != pressedThisFrame_.end()) {
+        lateReleases_.push_back(e);
+        return false;
+    }
     ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_KEYDOWN) {
+        pressedThisFrame_.push_back(e.key.keysym.scancode);
+        // The modifiers held with this key, not those left when the events were read.
+        ImGuiIO& io = ImGui::GetIO();
+        const Uint16 mod = e.key.keysym.mod;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
     if (e.type == SDL_QUIT) return true;
     return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
            e.window.windowID == SDL_GetWindowID(window_);
@@ -97,6 +115,10 @@ void Window::endFrame(Picture* picture) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (picture) readBackBuffer(*picture);
     SDL_GL_SwapWindow(window_);
+    pressedThisFrame_.clear();
+    for (const SDL_Event& up : lateReleases_)
+        ImGui_ImplSDL2_ProcessEvent(&up);
+    lateReleases_.clear();
 }
 
 int Window::width() const {

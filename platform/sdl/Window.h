@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL_events.h>
+
 struct SDL_Window;
-union SDL_Event;
 struct ImFont;
 
 namespace platform {
@@ -58,6 +59,8 @@ class Window {
     void* gl_ = nullptr;
     ImFont* regular_ = nullptr;
     ImFont* bold_ = nullptr;
+    std::vector<int> pressedThisFrame_;   // scancodes
+    std::vector<SDL_Event> lateReleases_; // given to ImGui after the frame
 };
 
 // Writes RGBA rows as a PNG file; false on failure.

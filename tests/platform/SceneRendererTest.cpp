@@ -169,6 +169,18 @@ TEST(SceneRenderer, TogglesSelectorsAndTextInputsTakeInput) {
     EXPECT_EQ(p.name->text, "Bartholomew the");
     ASSERT_EQ(p.ended.size(), 1u);
     EXPECT_EQ(p.ended[0], "Bartholomew the");
+
+    // Straight from typing to a control: one tap ends the typing and presses the control.
+    p.name->text.clear();
+    h.frame(p.eng);
+    h.click(p.eng, 200, 325);
+    for (char c : std::string("Ann"))
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    h.frame(p.eng);
+    h.click(p.eng, 500, 430); // the selector's right arrow, drawn after the field
+    EXPECT_EQ(p.selector->index, 1) << "the tap went to the arrow";
+    EXPECT_EQ(p.name->text, "Ann");
+    EXPECT_EQ(p.ended, (std::vector<std::string>{"Bartholomew the", "Ann"})) << "heard once";
 }
 
 TEST(SceneRenderer, ADialogTakesThePagesClicksButAnAnimationNeverDoes) {
@@ -188,10 +200,18 @@ TEST(SceneRenderer, ADialogTakesThePagesClicksButAnAnimationNeverDoes) {
     h.click(p.eng, 30, 110);
     EXPECT_EQ(p.starts, 1) << "a shrinking look still takes its click";
 
+    // A button whose name speaks of confirming opens a dialog; it is none itself, and the
+    // controls drawn before it still take their clicks.
+    auto& leave = add(p.page, "confirmExitToHome", 20, 800, 200, 60).addComponent<engine::Button>();
+    leave.operation = "confirmExitToHome";
+    h.frame(p.eng);
+    h.click(p.eng, 30, 110);
+    EXPECT_EQ(p.starts, 2);
+
     // Hidden controls are neither listed nor pressed.
     p.start->gameObject().setActive(false);
     h.click(p.eng, 30, 110);
-    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.starts, 2);
     EXPECT_EQ(h.control("StartGame"), nullptr);
 }
 
@@ -239,6 +259,11 @@ TEST(SceneRenderer, ElementsWithoutAPlaceAreStackedAndKeepTheirLabels) {
     auto game = GameObject::create("gameUI");
     auto title = GameObject::create("Title", game.get());
     title->addComponent<engine::Text>().text = "Ann's turn";
+    // Sound holders shrunk to nothing: neither shown nor given room.
+    auto holder = GameObject::create("SoundHolder", game.get());
+    holder->scale = {0, 0, 1};
+    for (const char* op : {"heldA", "heldB"})
+        GameObject::create(op, holder.get())->addComponent<engine::Button>().operation = op;
     auto slots = GameObject::create("Slots", game.get());
     std::vector<std::string> pressed;
     for (const char* op : {"record", "play", "TransitionPlayer"}) {
@@ -268,6 +293,8 @@ TEST(SceneRenderer, ElementsWithoutAPlaceAreStackedAndKeepTheirLabels) {
         previous = c;
     }
     EXPECT_GT(h.control("record")->y, 20) << "below the title";
+    EXPECT_LT(h.control("record")->y, 150) << "right below it: the shrunk holder takes no room";
+    EXPECT_EQ(h.control("heldA"), nullptr);
     const auto* play = h.control("play");
     h.click(eng, play->x + play->width / 2, play->y + play->height / 2);
     EXPECT_EQ(pressed, std::vector<std::string>{"play"});

@@ -7,9 +7,17 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+nlohmann::json readMap(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+} // namespace
+
 std::vector<GameDriver::Control> GameDriver::controls() const {
-    std::ifstream in(map_);
-    const auto j = nlohmann::json::parse(in, nullptr, false);
+    const auto j = readMap(map_);
     std::vector<Control> out;
     if (j.is_discarded() || !j.contains("controls")) return out;
     for (const auto& c : j["controls"])
@@ -18,6 +26,27 @@ std::vector<GameDriver::Control> GameDriver::controls() const {
              c.value("around", std::vector<std::vector<std::string>>{}), c.value("x", 0.f),
              c.value("y", 0.f), c.value("width", 0.f), c.value("height", 0.f)});
     return out;
+}
+
+std::vector<std::string> GameDriver::texts() const {
+    const auto j = readMap(map_);
+    if (j.is_discarded() || !j.contains("texts")) return {};
+    return j["texts"].get<std::vector<std::string>>();
+}
+
+bool GameDriver::capturing() const {
+    const auto j = readMap(map_);
+    return !j.is_discarded() && j.value("capturing", false);
+}
+
+bool GameDriver::waitForText(const std::string& text, bool shown,
+                             std::chrono::milliseconds limit) const {
+    return ::waitFor(
+        [&] {
+            const auto all = texts();
+            return (std::find(all.begin(), all.end(), text) != all.end()) == shown;
+        },
+        limit);
 }
 
 std::optional<GameDriver::Control> GameDriver::find(const std::string& name,
@@ -48,7 +77,10 @@ bool GameDriver::waitGone(const std::string& name, std::chrono::milliseconds lim
 
 bool GameDriver::press(const std::string& name, const std::string& label) {
     const auto c = waitFor(name, label);
-    if (!c) return false;
+    if (!c) {
+        problem_ = "no " + name + (label.empty() ? "" : " \"" + label + "\"") + " on screen";
+        return false;
+    }
     // Let the page settle (it fades in) before clicking.
     std::this_thread::sleep_for(250ms);
     desktop_.click(c->x + c->width / 2, c->y + c->height / 2);
@@ -61,10 +93,20 @@ bool GameDriver::press(const std::string& name, const std::string& label) {
 
 bool GameDriver::type(const std::string& field, const std::string& text) {
     if (!press(field)) return false;
-    desktop_.xdotool("key ctrl+a BackSpace");
-    desktop_.xdotool("type --delay 30 '" + text + "'");
+    // One key at a time, a few frames apart, as fingers do.
+    for (const std::string keys : {"key ctrl+a", "key BackSpace"}) {
+        desktop_.xdotool(keys);
+        std::this_thread::sleep_for(80ms);
+    }
+    desktop_.xdotool("type --delay 60 '" + text + "'");
+    std::this_thread::sleep_for(80ms);
     desktop_.xdotool("key Return");
     std::this_thread::sleep_for(200ms);
+    const auto typed = find(field);
+    if (typed && typed->label != text) { // (a field that went away took its text along)
+        problem_ = field + " holds \"" + typed->label + "\", not \"" + text + "\"";
+        return false;
+    }
     return true;
 }
 
@@ -86,17 +128,32 @@ bool GameDriver::startRandomGame(const std::string& category, int sounds) {
            type("numQuestions", std::to_string(sounds)) && press("StartGame");
 }
 
-bool GameDriver::playTurn(int players, std::chrono::milliseconds seconds,
+bool GameDriver::playTurn(const std::vector<std::string>& players,
+                          std::chrono::milliseconds seconds,
                           const std::function<void(int)>& whileRecording) {
-    for (int player = 0; player < players; ++player) {
-        if (!waitFor("record", "", 30s)) return false;
-        std::this_thread::sleep_for(1500ms); // the original plays first
-        if (!press("record")) return false;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const std::string& who = players[i];
+        auto fail = [&](const std::string& what) {
+            problem_ = who + "'s turn: " + what;
+            return false;
+        };
+        // The player's page, once the "Next player" panel has gone.
+        if (!waitFor("TransitionPlayer", who, 60s)) return fail("the page never showed");
+        if (!waitForText("Next player", false, 20s)) return fail("the transition never ended");
+        std::this_thread::sleep_for(1000ms); // the original plays first
+        if (!press("record")) return fail(problem_);
+        if (!::waitFor([&] { return capturing(); }, 5s)) return fail("the microphone never opened");
         std::this_thread::sleep_for(seconds);
-        if (whileRecording) whileRecording(player);
-        if (!press("record")) return false;
-        std::this_thread::sleep_for(1000ms);
-        if (!press("TransitionPlayer") || !waitGone("TransitionPlayer")) return false;
+        if (whileRecording) whileRecording(static_cast<int>(i));
+        if (!press("record")) return fail(problem_);
+        if (!::waitFor([&] { return !capturing(); }, 5s)) return fail("the recording never ended");
+        std::this_thread::sleep_for(500ms);
+        if (!press("TransitionPlayer")) return fail(problem_);
+        // The next player's name shows, or after the last player the page goes.
+        const bool last = i + 1 == players.size();
+        if (last ? !waitGone("TransitionPlayer", 30s)
+                 : !waitFor("TransitionPlayer", players[i + 1], 30s).has_value())
+            return fail("Done led nowhere");
     }
     return true;
 }

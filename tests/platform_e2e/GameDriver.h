@@ -21,6 +21,11 @@ class GameDriver {
         : desktop_(desktop), map_(std::move(uiMap)) {}
 
     std::vector<Control> controls() const;
+    // The texts on screen, and whether the microphone is open.
+    std::vector<std::string> texts() const;
+    bool capturing() const;
+    bool waitForText(const std::string& text, bool shown,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     // The first shown control with that name (any when `text` is empty) showing `text`: on
     // itself first, then on its parent (its tile or row), then one level further.
     std::optional<Control> find(const std::string& name, const std::string& text = "") const;
@@ -40,8 +45,8 @@ class GameDriver {
     bool enterPlayers(const std::vector<std::string>& names);
     // From the category page: a random game of `sounds` sounds of the category.
     bool startRandomGame(const std::string& category, int sounds);
-    // One sound: every player records `seconds` and passes on.
-    bool playTurn(int players, std::chrono::milliseconds seconds,
+    // One sound: every player, in turn, records `seconds` and passes on.
+    bool playTurn(const std::vector<std::string>& players, std::chrono::milliseconds seconds,
                   const std::function<void(int player)>& whileRecording = {});
     // From the main page: the accuracy selector moved to `accuracy` and saved.
     bool setAccuracy(const std::string& accuracy);

@@ -47,6 +47,11 @@ class WindowGame : public ::testing::Test {
 
     GameDriver game{desktop, dir / "ui.json"};
 
+    // A failed game leaves a picture of where it stopped.
+    void TearDown() override {
+        if (HasFailure() && desktop.running()) screenshot("failed-here");
+    }
+
     void launch() {
         ASSERT_TRUE(desktop.launch(
             {"--data-dir", (dir / "data").string(), "--screenshot-dir", (dir / "shots").string(),
@@ -146,9 +151,9 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
     ASSERT_TRUE(game.waitFor("chooseSub", "Animals")) << "no category page";
     screenshot("3-categories");
     ASSERT_TRUE(game.startRandomGame("Animals", 1)) << game.problem();
-    ASSERT_TRUE(game.playTurn(2, 2500ms, [&](int player) {
+    ASSERT_TRUE(game.playTurn({"Ann", "Bob"}, 2500ms, [&](int player) {
         if (player == 0) screenshot("5-recording");
-    }));
+    })) << game.problem();
 
     ASSERT_TRUE(game.waitFor("changeState", "", 60s)) << "no results page";
     std::this_thread::sleep_for(2s);
