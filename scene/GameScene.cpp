@@ -51,10 +51,12 @@ void buildGameScene(engine::Engine&) {
             b->interactable = false;
     }
 
-    // Announces the next player over the round's screens.
-    auto& next =
-        layout::panel(&canvas, "nextPlayerUI", {40, 380, 460, 200}, {1, 1, 1, 0.9f}, false);
-    layout::label(next, "Text", "Next player: your turn!", {20, 60, 420, 80}, 32);
+    // Announces the player's turn on the recording screen, in a band at its foot clear of
+    // its controls; it goes with that screen, so it never lingers over results or menus.
+    engine::GameObject* recording = round.loop->gameLoopUI.get();
+    auto& next = layout::panel(recording ? recording : &canvas, "nextPlayerUI", {20, 884, 500, 64},
+                               {1, 1, 1, 0.9f}, false);
+    layout::label(next, "Text", "Next player: your turn!", {10, 0, 480, 64}, 26);
     // It slides away when the turn begins.
     engine::AnimationClip leave;
     leave.name = "leaveAnimation";

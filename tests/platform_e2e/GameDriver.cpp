@@ -122,13 +122,16 @@ bool GameDriver::enterPlayers(const std::vector<std::string>& names) {
     return true;
 }
 
-bool GameDriver::startRandomGame(const std::string& category, int sounds) {
-    return waitFor("chooseSub", category) && press("chooseSub", category) &&
-           press("chooseRandomSounds") && waitFor("numQuestions") &&
-           type("numQuestions", std::to_string(sounds)) && press("StartGame");
+bool GameDriver::startRandomGame(const std::string& category, int sounds,
+                                 const std::function<void()>& onSetUpPage) {
+    if (!waitFor("chooseSub", category) || !press("chooseSub", category) ||
+        !press("chooseRandomSounds") || !waitFor("numQuestions"))
+        return false;
+    if (onSetUpPage) onSetUpPage();
+    return type("numQuestions", std::to_string(sounds)) && press("StartGame");
 }
 
-bool GameDriver::playTurn(const std::vector<std::string>& players,
+bool GameDriver::playTurn(const std::vector<std::string>& players, std::chrono::milliseconds listen,
                           std::chrono::milliseconds seconds,
                           const std::function<void(int)>& whileRecording) {
     for (std::size_t i = 0; i < players.size(); ++i) {
@@ -140,7 +143,9 @@ bool GameDriver::playTurn(const std::vector<std::string>& players,
         // The player's page, once the "Next player" panel has gone.
         if (!waitFor("TransitionPlayer", who, 60s)) return fail("the page never showed");
         if (!waitForText("Next player", false, 20s)) return fail("the transition never ended");
-        std::this_thread::sleep_for(1000ms); // the original plays first
+        // The original first: its button also brings in the record button.
+        if (!press("playSound")) return fail(problem_);
+        std::this_thread::sleep_for(listen);
         if (!press("record")) return fail(problem_);
         if (!::waitFor([&] { return capturing(); }, 5s)) return fail("the microphone never opened");
         std::this_thread::sleep_for(seconds);

@@ -44,9 +44,12 @@ class GameDriver {
     // On the player page: the number of players and each name.
     bool enterPlayers(const std::vector<std::string>& names);
     // From the category page: a random game of `sounds` sounds of the category.
-    bool startRandomGame(const std::string& category, int sounds);
-    // One sound: every player, in turn, records `seconds` and passes on.
-    bool playTurn(const std::vector<std::string>& players, std::chrono::milliseconds seconds,
+    bool startRandomGame(const std::string& category, int sounds,
+                         const std::function<void()>& onSetUpPage = {});
+    // One sound: every player, in turn, listens to the original (for `listen`), records for
+    // `seconds` and passes on.
+    bool playTurn(const std::vector<std::string>& players, std::chrono::milliseconds listen,
+                  std::chrono::milliseconds seconds,
                   const std::function<void(int player)>& whileRecording = {});
     // From the main page: the accuracy selector moved to `accuracy` and saved.
     bool setAccuracy(const std::string& accuracy);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -150,10 +151,27 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
     ASSERT_TRUE(game.enterPlayers({"Ann", "Bob"})) << game.problem();
     ASSERT_TRUE(game.waitFor("chooseSub", "Animals")) << "no category page";
     screenshot("3-categories");
-    ASSERT_TRUE(game.startRandomGame("Animals", 1)) << game.problem();
-    ASSERT_TRUE(game.playTurn({"Ann", "Bob"}, 2500ms, [&](int player) {
-        if (player == 0) screenshot("5-recording");
+    Picture setUp;
+    ASSERT_TRUE(game.startRandomGame("Animals", 1, [&] { setUp = screenshot("4-random-start"); }))
+        << game.problem();
+    EXPECT_GT(changedShare(players, setUp), 0.02) << "the set-up page looks like the player page";
+    std::vector<Picture> turns;
+    std::vector<std::string> shownWhileRecording;
+    // Long enough to hear out any sound a random start of the category can draw.
+    std::size_t longest = 0;
+    for (const auto& s : sounds::defaultCatalogSounds())
+        if (s.category == "Animals") longest = std::max(longest, s.generate().size());
+    const auto listen = std::chrono::milliseconds(300 + longest * 1000 / 44100);
+    ASSERT_TRUE(game.playTurn({"Ann", "Bob"}, listen, 2500ms, [&](int player) {
+        turns.push_back(screenshot("5-recording-" + std::to_string(player + 1)));
+        if (player == 0) shownWhileRecording = game.texts();
     })) << game.problem();
+    ASSERT_EQ(turns.size(), 2u);
+    EXPECT_GT(changedShare(mainPage, turns[0]), 0.05)
+        << "the recording page looks like the main page";
+    // The same page for the next player, with another name on it.
+    EXPECT_GT(changedShare(turns[0], turns[1]), 0.0005);
+    EXPECT_LT(changedShare(turns[0], turns[1]), 0.1);
 
     ASSERT_TRUE(game.waitFor("changeState", "", 60s)) << "no results page";
     std::this_thread::sleep_for(2s);
@@ -171,15 +189,23 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
     EXPECT_LT(changedShare(mainPage, home), 0.02) << "home is the main page again";
     EXPECT_EQ(desktop.close(), 0);
 
-    // The speakers played one of the category's sounds (the random pick), and not another.
+    // The speakers played the sound drawn for the game (its name was on the recording page),
+    // and no sound of another category.
     const auto left = channel(readRawFloats(dir / "speakers.raw"), 2, 0);
-    double animals = 0, others = 0;
+    std::string drawn;
+    double drawnMatch = 0, others = 0;
     for (const auto& s : sounds::defaultCatalogSounds()) {
-        const double match = bestMatch(left, loudestPart(s.generate()));
-        (s.category == "Animals" ? animals : others) =
-            std::max(s.category == "Animals" ? animals : others, match);
+        const bool onPage = std::find(shownWhileRecording.begin(), shownWhileRecording.end(),
+                                      s.name) != shownWhileRecording.end();
+        if (s.category == "Animals" && onPage) {
+            drawn = s.name;
+            drawnMatch = bestMatch(left, loudestPart(s.generate()));
+        } else if (s.category != "Animals") {
+            others = std::max(others, bestMatch(left, loudestPart(s.generate())));
+        }
     }
-    EXPECT_GT(animals, 0.9) << "the original was not played";
+    ASSERT_FALSE(drawn.empty()) << "no sound of the category named on the recording page";
+    EXPECT_GT(drawnMatch, 0.9) << drawn << " was not played";
     EXPECT_LT(others, 0.6) << "a sound of another category was played";
     EXPECT_GT(figure(dir / "stats.txt", "first_page_ms"), 0);
 }

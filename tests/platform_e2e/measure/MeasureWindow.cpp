@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
     const double seen =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     desktop.parkPointer();
-    const bool played =
-        game.setAccuracy("Detailed") && game.press("setMenu", "Play") &&
-        game.enterPlayers({"Ann", "Bob", "Cy", "Di"}) && game.startRandomGame("Animals", 1) &&
-        game.playTurn({"Ann", "Bob", "Cy", "Di"}, 3000ms) && game.waitFor("changeState", "", 120s);
+    const bool played = game.setAccuracy("Detailed") && game.press("setMenu", "Play") &&
+                        game.enterPlayers({"Ann", "Bob", "Cy", "Di"}) &&
+                        game.startRandomGame("Animals", 1) &&
+                        game.playTurn({"Ann", "Bob", "Cy", "Di"}, 2000ms, 3000ms) &&
+                        game.waitFor("changeState", "", 120s);
     std::this_thread::sleep_for(2s);
     const int rc = desktop.close();
     if (!played || rc != 0) {
