@@ -162,16 +162,28 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
     std::vector<const float*> rowFloats(batch_.size());
     for (std::size_t s = 0; s < batch_.size(); ++s)
         rowFloats[s] = rowAsFloat(batch_[s].row, s);
+    // A row's new blocks are taken side by side, so that the matcher reads the row's band as
+    // one run of memory; the kernel still runs block by block across the rows.
+    fresh_.assign(batch_.size() * blocksPerRow_, 0);
+    for (std::size_t s = 0; s < batch_.size(); ++s) {
+        const RowSpan& span = batch_[s];
+        double** row = table_.data() + static_cast<std::size_t>(span.row) * blocksPerRow_;
+        for (int b = span.storedFirst; b <= span.storedLast; ++b) {
+            if (row[b] != nullptr) continue;
+            row[b] = arena_.allocate();
+            ++rowBlocks_[span.row];
+            fresh_[s * blocksPerRow_ + b] = 1;
+        }
+    }
     work_.clear();
     for (int b = firstBlock; b <= lastBlock; ++b) {
         for (std::size_t s = 0; s < batch_.size(); ++s) {
             const RowSpan& span = batch_[s];
             if (b >= span.storedFirst && b <= span.storedLast) {
-                double*& cell = table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b];
-                if (cell != nullptr) continue;
-                cell = arena_.allocate();
-                ++rowBlocks_[span.row];
-                work_.push_back({rowFloats[s], b, cell});
+                if (fresh_[s * blocksPerRow_ + b])
+                    work_.push_back(
+                        {rowFloats[s], b,
+                         table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b]});
             } else if (b >= span.heldFirst && b <= span.heldLast) {
                 if (heldSlots_.empty())
                     heldSlots_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_ *

@@ -109,6 +109,7 @@ class LazyDistanceMatrix {
     mutable std::vector<uint8_t> aligned_;   // row already computed by an alignment batch
     mutable std::vector<int32_t> rowBlocks_; // stored blocks of the row
     mutable std::vector<Work> work_;
+    mutable std::vector<uint8_t> fresh_;   // blocks of the alignment batch computed now
     mutable std::vector<float> rowFloats_; // float copies of the rows being computed
     mutable std::size_t computedBlocks_ = 0;
 
