@@ -3,7 +3,8 @@
 // speed-ups, the kernel's in-core limit for the entries the matching reads, the peak memory
 // of one comparison, and scipy's cdist on the same spectrograms.
 //
-//   bench_fast_score [--quick]     (--quick skips the slow pair-by-pair runs but one)
+//   bench_fast_score [--quick]     (--quick runs the slow pair-by-pair turn only for the
+//                                   cases with the in-core, memory and scipy figures)
 
 #include <algorithm>
 #include <atomic>
