@@ -119,7 +119,10 @@ Spectrogram MainGameLoop::CalculateFFTTask(const std::vector<float>& multiChanne
 void MainGameLoop::getOrigSpectrumData() {
     auto job = std::make_shared<OriginalAnalysisJob>();
     job->generation = roundGeneration.load();
-    job->input = ClipSamples::of(audioManager1 ? audioManager1->soundRecorded.get() : nullptr);
+    auto* sound = audioManager1 ? audioManager1->soundRecorded.get() : nullptr;
+    // A built-in sound is made the first time it is needed; it may not be yet.
+    if (sound && !sound->isReady()) sound->loadAudioData();
+    job->input = ClipSamples::of(sound);
     // A new list: a comparison of an abandoned round may still be reading the old one.
     Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
     Globals::isFinishedOriginalTask.store(false, kRelease);

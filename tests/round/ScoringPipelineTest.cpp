@@ -68,6 +68,24 @@ TEST_F(ScoringPipeline, TurnEndingBeforeTheSoundIsAnalysedIsComparedWithThatSoun
     EXPECT_EQ(Globals::playerIndex, 0);
 }
 
+TEST_F(ScoringPipeline, SoundNotYetMadeIsMadeForItsAnalysis) {
+    const auto sound = siren(1.0);
+    addPlayers({"Ann"});
+    makeQuiz({sound});
+    auto& question = *Globals::currentQuiz->questionList[0];
+    question.sound = engine::AudioClip::createDeferred("later", 0, 1, kRate, [sound](auto& c) {
+        c.assign(sound, 1, kRate);
+        return true;
+    });
+    startRound();
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    EXPECT_TRUE(question.sound->isReady());
+    score(0, clip("take", plus(sound, noise(sound.size(), 0.01f))));
+    ASSERT_TRUE(finished({0}));
+    EXPECT_EQ(loop().audioManager1->ultraData->frames(), (sound.size() - 1024) / 256);
+    EXPECT_GT(p(0).curScore, 90.0f);
+}
+
 TEST_F(ScoringPipeline, TwoTurnsScoredAtOnceAreComparedIndependently) {
     const auto sound = siren(1.5);
     begin(2, {sound});
