@@ -53,11 +53,11 @@ void runOne() {
 TaskHandle TaskPool::run(std::function<void()> task) {
     auto state = std::make_shared<TaskHandle::State>();
     auto& p = pool();
-    {
-        std::lock_guard lock(p.mutex);
-        p.running.fetch_add(1);
-        p.jobs.push_back({std::move(task), state});
-    }
+    // The TBB task is made under the lock as well: its worker takes the lock before the task's
+    // end reads the task's fields, so the race checker sees them handed over too.
+    std::lock_guard lock(p.mutex);
+    p.running.fetch_add(1);
+    p.jobs.push_back({std::move(task), state});
     p.group.run([] { runOne(); });
     return TaskHandle(state);
 }
