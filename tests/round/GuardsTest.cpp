@@ -122,14 +122,23 @@ TEST_F(RoundGuards, LeavingWhileRecordingEndsTheCapture) {
     EXPECT_FALSE(anyFlag());
 }
 
-TEST_F(RoundGuards, LeavingDuringTheSoundTransitionReleasesItsFlag) {
-    startRound();
-    ASSERT_TRUE(Globals::globalMutexTransition);
-    loop().backToHomeCat(); // the direct home control does not wait for the transition
-    advance(2.0);
-    EXPECT_EQ(Globals::currentState, State::Start) << "the transition never resumed";
-    EXPECT_FALSE(loop().playerTransitionUI->activeSelf());
-    EXPECT_FALSE(anyFlag());
+TEST_F(RoundGuards, LeavingDuringATransitionReleasesItsFlag) {
+    for (const State transition : {State::SoundTransition, State::PlayerTransition}) {
+        SCOPED_TRACE(Globals::nameOf(transition));
+        startRound();
+        if (transition == State::PlayerTransition) {
+            ASSERT_TRUE(untilState(State::PlayerInput));
+            playTurn(siren(0.4));
+        }
+        ASSERT_EQ(Globals::currentState, transition);
+        ASSERT_TRUE(Globals::globalMutexTransition);
+        loop().backToHomeCat(); // the direct home control does not wait for the transition
+        advance(3.0);
+        EXPECT_EQ(Globals::currentState, State::Start) << "the transition never resumed";
+        EXPECT_FALSE(loop().playerTransitionUI->activeSelf());
+        EXPECT_FALSE(loop().gameLoopUI->activeSelf());
+        EXPECT_FALSE(anyFlag());
+    }
 }
 
 TEST_F(RoundGuards, ReplayAndNewGameFromTheFinalRanking) {
