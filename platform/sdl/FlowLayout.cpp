@@ -15,6 +15,13 @@ bool isControl(const engine::GameObject& o) {
            o.getComponent<engine::InputField>() || o.getComponent<engine::HorizontalSelector>();
 }
 
+// A label alone: a text with nothing inside it.
+const engine::Text* loneLabel(const engine::GameObject& o) {
+    if (isControl(o) || !o.children().empty() || o.scale.x == 0 || o.scale.y == 0) return nullptr;
+    const auto* t = o.getComponent<engine::Text>();
+    return t && !t->text.empty() && t->text.find('\n') == std::string::npos ? t : nullptr;
+}
+
 } // namespace
 
 bool parkedByItsAnimator(const engine::GameObject& o) {
@@ -62,8 +69,43 @@ Flow flowChildren(const engine::GameObject& o, float width, float height, const 
     float y = kPad;
     if (const auto* t = o.getComponent<engine::Text>(); t && !t->text.empty() && !control)
         y += th(t->text, t->fontSize, width - 2 * kPad) + kGap; // its own title comes first
-    for (auto& c : o.children()) {
+    const auto& kids = o.children();
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        const auto& c = kids[i];
         if (!c->activeSelf() || hasOwnLayout(*c)) continue;
+        if (!control && loneLabel(*c)) {
+            // Short labels in a row (a rank, a name, a score) share one line when each fits
+            // its column.
+            std::vector<std::pair<const engine::GameObject*, const engine::Text*>> run;
+            std::size_t j = i;
+            for (; j < kids.size() && run.size() < 4; ++j) {
+                if (!kids[j]->activeSelf()) continue;
+                const auto* t = hasOwnLayout(*kids[j]) ? nullptr : loneLabel(*kids[j]);
+                if (!t) break;
+                run.emplace_back(kids[j].get(), t);
+            }
+            if (run.size() >= 2) {
+                const float n = static_cast<float>(run.size());
+                const float col = (width - 2 * kPad - (n - 1) * kGap) / n;
+                float lineH = 0;
+                bool fits = true;
+                for (auto [obj, t] : run) {
+                    const float oneLine = th(t->text, t->fontSize, 1e6f);
+                    fits = fits && th(t->text, t->fontSize, col) <= oneLine + 0.5f;
+                    lineH = std::max(lineH, oneLine + 12);
+                }
+                if (fits) {
+                    float x = kPad;
+                    for (auto [obj, t] : run) {
+                        f.boxes.push_back({obj, {x, y, col, lineH}});
+                        x += col + kGap;
+                    }
+                    y += lineH + kGap;
+                    i = j - 1;
+                    continue;
+                }
+            }
+        }
         if (control) {
             // Its caption fills it; an icon (an image without text) sits at its left end.
             if (c->getComponent<engine::Image>() && !c->getComponent<engine::Text>()) {

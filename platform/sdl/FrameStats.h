@@ -5,9 +5,10 @@ namespace platform {
 
 // Frame timings of a run: frames per second and the longest frame, overall and over the frames
 // marked busy (for example while imitations are being scored), plus the time from launch to the
-// first drawn main page.
+// first drawn main page. Frames before that page (the start-up) are only counted.
 class FrameStats {
   public:
+    // Called once per frame with the time since the previous one.
     void frame(double seconds, bool busy);
     void firstPageDrawn(double secondsSinceLaunch);
 
@@ -27,6 +28,8 @@ class FrameStats {
   private:
     Span all_, busy_;
     double firstPage_ = -1;
+    long startupFrames_ = 0;
+    bool steady_ = false;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -71,6 +72,15 @@ int listAudioDevices() {
 
 int runGame(const GameOptions& options) {
     const auto launched = Clock::now();
+    // Without a display named, SDL's probing makes the libraries print lines of their own.
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
     SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!sdl.ok) {
         std::fprintf(stderr, "soundalike: cannot start the display: %s\n", SDL_GetError());
@@ -107,12 +117,17 @@ int runGame(const GameOptions& options) {
     hooks.devices = [haveAudio] {
         return haveAudio ? AudioDevices::deviceNames(true) : std::vector<std::string>{};
     };
-    hooks.open = [&audio](const std::string& device, int) { return audio.startCapture(device); };
+    bool microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
+    hooks.open = [&audio, &microphoneAvailable](const std::string& device, int) {
+        // A listed microphone that will not open (in use, permission refused) is none.
+        const bool opened = audio.startCapture(device);
+        if (!opened) microphoneAvailable = false;
+        return opened;
+    };
     hooks.close = [&audio] { audio.stopCapture(); };
     auto microphone = std::make_shared<engine::RingBufferCaptureSource>(hooks);
     audio.setCaptureSink(microphone.get());
     engine::Microphone::setSource(microphone);
-    bool microphoneAvailable = haveAudio && !AudioDevices::deviceNames(true).empty();
 
     buildGameScene(eng);
     MicrophoneChooser chooser;
@@ -179,7 +194,8 @@ int runGame(const GameOptions& options) {
         if (uiMap)
             uiMap->update({renderer.controls(), renderer.texts(), audio.capturing(),
                            static_cast<int>(points.x), static_cast<int>(points.y)});
-        stats.frame(dt, busy);
+        // Busy: scoring ran when the frame began or still runs as it ends.
+        stats.frame(dt, busy || engine::TaskPool::running() > 0);
         if (!renderer.controls().empty())
             stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());
 

@@ -29,6 +29,7 @@ namespace {
 
 constexpr ImU32 kCanvas = IM_COL32(246, 242, 233, 255);
 constexpr float kFadeSeconds = 0.15f;
+constexpr const char* kNoMicrophone = "No microphone found";
 
 ImU32 colour(const engine::Color& c, float alpha = 1) {
     return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
@@ -508,9 +509,10 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
         const float s = item.lookScale;
         if (!ctx_->microphoneAvailable) {
             drawText(dl, font, 20 * s, ImVec2(a.x - 60 * s, b.y + 4 * s),
-                     ImVec2(b.x + 60 * s, b.y + 30 * s), "No microphone found",
+                     ImVec2(b.x + 60 * s, b.y + 30 * s), kNoMicrophone,
                      IM_COL32(190, 30, 30, static_cast<int>(255 * item.alpha)),
                      engine::TextAlign::Center);
+            if (ctx_->listTexts) texts_.push_back(kNoMicrophone);
         } else if (ctx_->capturing) {
             // The live input level: a bar under the button that fills with the voice.
             const ImVec2 ma(a.x, b.y + 6 * s), mb(b.x, b.y + 16 * s);

@@ -1,6 +1,8 @@
 // The renderer driven without a window: ImGui is fed the pointer and keys directly, one frame
 // at a time, and draws into lists that nobody shows.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <imgui.h>
 
 #include "engine/Engine.h"
@@ -38,6 +40,7 @@ class Harness {
         ctx.layout = platform::PortraitLayout::fit(io.DisplaySize.x, io.DisplaySize.y);
         ctx.fontPixels = ImGui::GetFontSize();
         ctx.microphoneAvailable = microphone;
+        ctx.listTexts = true;
         renderer.draw(eng.scene(), ctx, io.DeltaTime);
         ImGui::Render();
     }
@@ -298,4 +301,26 @@ TEST(SceneRenderer, ElementsWithoutAPlaceAreStackedAndKeepTheirLabels) {
     const auto* play = h.control("play");
     h.click(eng, play->x + play->width / 2, play->y + play->height / 2);
     EXPECT_EQ(pressed, std::vector<std::string>{"play"});
+}
+
+TEST(SceneRenderer, ARecordButtonWithoutAMicrophoneSaysSo) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto& page = add(nullptr, "gameLoopUI", 0, 0, 540, 960);
+    auto& record = add(&page, "Record", 60, 700, 420, 64).addComponent<engine::Button>();
+    record.operation = "record";
+    add(&page, "Title", 0, 0, 540, 60).addComponent<engine::Text>().text = "Ann";
+    eng.frame(1.f / 60);
+    Harness h;
+    auto noticeShown = [&] {
+        const auto& t = h.renderer.texts();
+        return std::find(t.begin(), t.end(), "No microphone found") != t.end();
+    };
+    h.frame(eng);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_NE(std::find(h.renderer.texts().begin(), h.renderer.texts().end(), "Ann"),
+              h.renderer.texts().end());
+    h.microphone = false;
+    h.frame(eng);
+    EXPECT_TRUE(noticeShown());
+    EXPECT_NE(h.control("record"), nullptr) << "the button stays: the recorder decides";
 }

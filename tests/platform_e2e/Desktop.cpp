@@ -108,3 +108,8 @@ void Desktop::click(float x, float y) const {
 void Desktop::parkPointer() const {
     xdotool("mousemove 0 0");
 }
+
+void Desktop::scrollDown() const {
+    xdotool("mousemove 270 480 click 5");
+    parkPointer();
+}

@@ -25,6 +25,7 @@ class Desktop {
     int xdotool(const std::string& args) const;
     void click(float x, float y) const;
     void parkPointer() const; // in a corner where nothing reacts to hover
+    void scrollDown() const;  // one notch of the wheel over the middle of the page
 
   private:
     int display_ = -1;

@@ -67,7 +67,21 @@ std::optional<GameDriver::Control> GameDriver::waitFor(const std::string& name,
                                                        const std::string& label,
                                                        std::chrono::milliseconds limit) const {
     std::optional<Control> found;
-    ::waitFor([&] { return (found = find(name, label)).has_value(); }, limit);
+    // A control below the fold of a long page shows once the page is scrolled: after a while
+    // without it, the wheel turns a notch now and then.
+    const auto start = std::chrono::steady_clock::now();
+    auto lastScroll = start;
+    ::waitFor(
+        [&] {
+            if ((found = find(name, label))) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - start > 3s && now - lastScroll > 1s) {
+                desktop_.scrollDown();
+                lastScroll = now;
+            }
+            return false;
+        },
+        limit);
     return found;
 }
 

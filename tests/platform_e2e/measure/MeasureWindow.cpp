@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../AudioCheck.h"
 #include "../Desktop.h"
@@ -41,15 +42,23 @@ int main(int argc, char** argv) {
     const double seen =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
     desktop.parkPointer();
-    const bool played = game.setAccuracy("Detailed") && game.press("setMenu", "Play") &&
-                        game.enterPlayers({"Ann", "Bob", "Cy", "Di"}) &&
-                        game.startRandomGame("Animals", 1) &&
-                        game.playTurn({"Ann", "Bob", "Cy", "Di"}, 2000ms, 3000ms) &&
-                        game.waitFor("changeState", "", 120s);
+    const std::vector<std::string> players = {"Ann", "Bob", "Cy", "Di"};
+    std::string failed;
+    if (!game.setAccuracy("Detailed"))
+        failed = "setting the accuracy";
+    else if (!game.press("setMenu", "Play") || !game.enterPlayers(players))
+        failed = "entering the players";
+    else if (!game.startRandomGame("Animals", 1))
+        failed = "starting the game";
+    else if (!game.playTurn(players, 2000ms, 3000ms))
+        failed = "the turn";
+    else if (!game.waitFor("changeState", "", 120s))
+        failed = "waiting for the results";
     std::this_thread::sleep_for(2s);
     const int rc = desktop.close();
-    if (!played || rc != 0) {
-        std::fprintf(stderr, "measure: the game did not play through (exit %d)\n", rc);
+    if (!failed.empty() || rc != 0) {
+        std::fprintf(stderr, "measure: the game did not play through: %s %s (exit %d)\n",
+                     failed.c_str(), game.problem().c_str(), rc);
         return 1;
     }
     std::printf("launch_to_main_page_seen_ms %.0f\n", seen * 1000);
