@@ -51,12 +51,15 @@ void buildGameScene(engine::Engine&) {
             b->interactable = false;
     }
 
-    // Announces the player's turn on the recording screen, in a band at its foot clear of
-    // its controls; it goes with that screen, so it never lingers over results or menus.
+    // Announces the player's turn at the foot of the recording screen, below its controls;
+    // it goes with that screen, so it never lingers over results or menus.
     engine::GameObject* recording = round.loop->gameLoopUI.get();
-    auto& next = layout::panel(recording ? recording : &canvas, "nextPlayerUI", {20, 884, 500, 64},
-                               {1, 1, 1, 0.9f}, false);
-    layout::label(next, "Text", "Next player: your turn!", {10, 0, 480, 64}, 26);
+    auto& next = *engine::GameObject::create("nextPlayerUI", recording ? recording : &canvas);
+    next.addComponent<engine::Image>().color = {1, 1, 1, 0.9f};
+    auto& announcement = engine::GameObject::create("Text", &next)->addComponent<engine::Text>();
+    announcement.text = "Next player: your turn!";
+    announcement.fontSize = 26;
+    next.setActive(false);
     // It slides away when the turn begins.
     engine::AnimationClip leave;
     leave.name = "leaveAnimation";

@@ -506,22 +506,25 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
                  item.nextHovered ? shade(on, 0.3f) : on, engine::TextAlign::Center);
     }
     if (button && (button->operation == "record" || button->operation == "recordCat")) {
+        // Both sit in a band along the button's bottom edge, inside it: the controls below
+        // never cover them.
         const float s = item.lookScale;
+        const float band = std::min(20 * s, (b.y - a.y) * 0.3f);
         if (!ctx_->microphoneAvailable) {
-            drawText(dl, font, 20 * s, ImVec2(a.x - 60 * s, b.y + 4 * s),
-                     ImVec2(b.x + 60 * s, b.y + 30 * s), kNoMicrophone,
+            drawText(dl, font, band * 0.9f, ImVec2(a.x, b.y - band - 2 * s),
+                     ImVec2(b.x, b.y - 2 * s), kNoMicrophone,
                      IM_COL32(190, 30, 30, static_cast<int>(255 * item.alpha)),
                      engine::TextAlign::Center);
             if (ctx_->listTexts) texts_.push_back(kNoMicrophone);
         } else if (ctx_->capturing) {
-            // The live input level: a bar under the button that fills with the voice.
-            const ImVec2 ma(a.x, b.y + 6 * s), mb(b.x, b.y + 16 * s);
-            dl.AddRectFilled(ma, mb, IM_COL32(0, 0, 0, 50), 5 * s);
+            // The live input level: a bar that fills with the voice.
+            const ImVec2 ma(a.x + 14 * s, b.y - 10 * s), mb(b.x - 14 * s, b.y - 4 * s);
+            dl.AddRectFilled(ma, mb, IM_COL32(0, 0, 0, 50), 3 * s);
             const float level = std::clamp(ctx_->inputLevel, 0.f, 1.f);
             if (level > 0)
                 dl.AddRectFilled(
                     ma, ImVec2(ma.x + (mb.x - ma.x) * level, mb.y),
-                    level > 0.9f ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 190, 90, 255), 5 * s);
+                    level > 0.9f ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 190, 90, 255), 3 * s);
         }
     }
     dl.PopClipRect();

@@ -209,3 +209,20 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
     EXPECT_LT(others, 0.6) << "a sound of another category was played";
     EXPECT_GT(figure(dir / "stats.txt", "first_page_ms"), 0);
 }
+
+TEST_F(WindowGame, ARecordingWithoutAMicrophoneSaysSo) {
+    // The capture device is listed but cannot open: its file is missing.
+    launch();
+    ASSERT_TRUE(game.press("setMenu", "Play"));
+    ASSERT_TRUE(game.enterPlayers({"Ann"})) << game.problem();
+    ASSERT_TRUE(game.startRandomGame("Animals", 1)) << game.problem();
+    ASSERT_TRUE(game.waitFor("TransitionPlayer", "Ann", 30s));
+    ASSERT_TRUE(game.waitForText("Next player", false));
+    EXPECT_TRUE(game.waitForText("No microphone found", false, 1s)) << "not before trying";
+    ASSERT_TRUE(game.press("playSound"));
+    ASSERT_TRUE(game.press("record"));
+    EXPECT_TRUE(game.waitForText("No microphone found", true, 5s));
+    EXPECT_FALSE(game.capturing());
+    screenshot("no-microphone");
+    EXPECT_EQ(desktop.close(), 0);
+}
