@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,6 +14,47 @@
 #include "analysis/MatchingTables.h"
 #include "analysis/Spectrogram.h"
 #include "state/Globals.h"
+
+namespace matching {
+
+// A matrix that can hand out the run of a row's entries that lie side by side around one.
+template <class M>
+concept RowRuns = requires(const M& m, std::size_t i, std::size_t j) {
+    { m.rowRun(i, j).values } -> std::convertible_to<const double*>;
+    { m.rowRun(i, j).first } -> std::convertible_to<std::size_t>;
+    { m.rowRun(i, j).count } -> std::convertible_to<std::size_t>;
+};
+
+// Reads entries of one row. Where the matrix hands out runs, the run last used is kept and a
+// read within it is one comparison; the matrix sees a read only where the run ends, which is
+// where it would compute what is missing. Use one reader per row and direction of reading.
+template <FrameDistances M> class RowReader {
+  public:
+    RowReader(const M& matrix, std::size_t row) : matrix_(matrix), row_(row) {}
+
+    double operator()(std::size_t col) {
+        if constexpr (RowRuns<M>) {
+            if (col - first_ >= count_) {
+                const auto run = matrix_.rowRun(row_, col);
+                values_ = run.values;
+                first_ = run.first;
+                count_ = run.count;
+            }
+            return values_[col - first_];
+        } else {
+            return matrix_(row_, col);
+        }
+    }
+
+  private:
+    const M& matrix_;
+    std::size_t row_;
+    const double* values_ = nullptr;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+} // namespace matching
 
 // Scores a mimic against the original: aligns the two spectrograms, pairs their frames in
 // nine greedy rounds of loosening tolerance and turns the loudness-weighted penalties into a
@@ -96,11 +139,12 @@ int32_t CompareScript::FindAlignment(const M& matrix, std::span<const uint8_t> a
         double best = 10.0;
         int64_t bestPos = -1;
         int32_t bestOffset = 0;
+        matching::RowReader<M> read(matrix, static_cast<size_t>(i));
         for (int32_t j = 0; j < spread; ++j) {
             const int64_t p = i + j;
             if (p >= cols) break;
             if (alreadyMatchedMimicShift[p]) continue;
-            const double d = matrix(static_cast<size_t>(i), static_cast<size_t>(p));
+            const double d = read(static_cast<size_t>(p));
             if (d < matchThreshold && d < best) {
                 best = d;
                 bestPos = p;
@@ -142,12 +186,14 @@ double CompareScript::SearchForMatchesAlignShift(
         const int64_t center = shiftAmount + o;
         double best = 1000.0;
         int64_t chosen = -1;
+        matching::RowReader<M> forward(matrix, static_cast<size_t>(o));
+        matching::RowReader<M> backward(matrix, static_cast<size_t>(o));
         for (int32_t k = 0; k < spread; ++k) {
             const double weight = weights[k];
             for (int side = 0; side < (k == 0 ? 1 : 2); ++side) {
                 const int64_t x = side == 0 ? center + k : center - k;
                 if (x < 0 || x >= cols || alreadyMatchedMimic[x]) continue;
-                const double d = matrix(static_cast<size_t>(o), static_cast<size_t>(x));
+                const double d = (side == 0 ? forward : backward)(static_cast<size_t>(x));
                 if (!(d < matchThreshold)) continue;
                 const double w = d * weight;
                 if (w < best) {

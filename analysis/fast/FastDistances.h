@@ -22,6 +22,9 @@ class FastDistances {
     std::size_t rows() const { return lazy_.rows(); }
     std::size_t cols() const { return lazy_.cols(); }
     double operator()(std::size_t i, std::size_t j) const { return lazy_(i, j); }
+    LazyDistanceMatrix::RowRun rowRun(std::size_t i, std::size_t j) const {
+        return lazy_.rowRun(i, j);
+    }
 
     LazyDistanceMatrix::Stats stats() const { return lazy_.stats(); }
 

@@ -74,6 +74,14 @@ void LazyDistanceMatrix::dropSkippedRows(int fromPos, int toPos) const {
 }
 
 double LazyDistanceMatrix::miss(int i, int j) const {
+    computeMissing(i, j);
+    if (static_cast<unsigned>(j - heldLo_) < heldCount_) return held_[j - heldLo_];
+    return table_[static_cast<std::size_t>(i) * blocksPerRow_ + (j >> kShift)]
+                 [j & (kBlockColumns - 1)];
+}
+
+// After it, entry (i, j) is held or stored.
+void LazyDistanceMatrix::computeMissing(int i, int j) const {
     const int b = j >> kShift;
     if (pass_ == 0 && !aligned_[i]) {
         computeAlignmentBatch(orderPos_[i]);
@@ -81,12 +89,37 @@ double LazyDistanceMatrix::miss(int i, int j) const {
     } else {
         computeWindow(i, j);
     }
-    const std::size_t at = static_cast<std::size_t>(i) * blocksPerRow_ + b;
-    if (table_[at] == nullptr) {
-        if (static_cast<unsigned>(j - heldLo_) < heldCount_) return held_[j - heldLo_];
+    if (table_[static_cast<std::size_t>(i) * blocksPerRow_ + b] == nullptr &&
+        static_cast<unsigned>(j - heldLo_) >= heldCount_)
         computeStored(i, b);
+}
+
+namespace {
+// Neighbouring blocks of one arena chunk, the second right after the first.
+bool followsInChunk(const double* first, const double* second) {
+    const auto a = reinterpret_cast<std::uintptr_t>(first);
+    const auto b = reinterpret_cast<std::uintptr_t>(second);
+    return first != nullptr && second != nullptr && b == a + kBlockColumns * sizeof(double) &&
+           a / BlockArena::kChunkBytes == b / BlockArena::kChunkBytes;
+}
+} // namespace
+
+LazyDistanceMatrix::RowRun LazyDistanceMatrix::storedRun(int i, int j) const {
+    const double* const* row = table_.data() + static_cast<std::size_t>(i) * blocksPerRow_;
+    int lo = j >> kShift;
+    if (row[lo] == nullptr) {
+        computeMissing(i, j);
+        if (static_cast<unsigned>(j - heldLo_) < heldCount_)
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_};
     }
-    return table_[at][j & (kBlockColumns - 1)];
+    int hi = lo;
+    while (lo > 0 && followsInChunk(row[lo - 1], row[lo]))
+        --lo;
+    while (hi + 1 < blocksPerRow_ && followsInChunk(row[hi], row[hi + 1]))
+        ++hi;
+    const int first = lo * kBlockColumns;
+    const int end = std::min((hi + 1) * kBlockColumns, cols_);
+    return {row[lo], static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)};
 }
 
 void LazyDistanceMatrix::computeStored(int i, int b) const {

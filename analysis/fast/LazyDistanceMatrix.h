@@ -54,6 +54,22 @@ class LazyDistanceMatrix {
         return miss(i, j);
     }
 
+    // Entries first .. first + count - 1 of one row, side by side in memory.
+    struct RowRun {
+        const double* values;
+        std::size_t first;
+        std::size_t count;
+    };
+    // The run that holds entry (row, col), computed as a read of that entry would; it stays
+    // valid until another row is read.
+    RowRun rowRun(std::size_t row, std::size_t col) const {
+        const int i = static_cast<int>(row), j = static_cast<int>(col);
+        if (i != currentRow_) enterRow(i, j);
+        if (static_cast<unsigned>(j - heldLo_) < heldCount_)
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_};
+        return storedRun(i, j);
+    }
+
     struct Stats {
         std::size_t computedBlocks = 0; // kernel runs, recomputations included
         std::size_t storedBlocks = 0;   // kept now
@@ -84,6 +100,8 @@ class LazyDistanceMatrix {
     void setHeld(int i) const;
     void dropSkippedRows(int fromPos, int toPos) const;
     double miss(int i, int j) const;
+    void computeMissing(int i, int j) const;
+    RowRun storedRun(int i, int j) const;
     void run(const std::vector<Work>& work) const;
     void keepFarPartOfUnlikelyRows() const;
     const float* rowAsFloat(int i, std::size_t buffer) const;

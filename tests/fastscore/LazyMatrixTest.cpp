@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/CompareScript.h"
 #include "analysis/fast/FrameKernel.h"
 #include "analysis/fast/LazyDistanceMatrix.h"
 
@@ -62,33 +63,42 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
         double narrowRoundsThreshold; // 0 keeps every row's far part, infinity none
     };
     const double never = std::numeric_limits<double>::infinity();
-    for (Case c : {Case{300, 300, 0, never}, Case{300, 300, 0, 0.0}, Case{100, 340, 37, 0.0},
-                   Case{200, 90, 0, never}, Case{3, 2, 0, never}}) {
-        Fixture f(c.rows, c.cols, 5);
-        ReadPlan plan = f.plan(9);
-        plan.narrowRoundsThreshold = c.narrowRoundsThreshold;
-        LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
-        ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
-        ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
-        for (int32_t i : plan.rowOrder) {
-            if (i < plan.cutRows || i > c.rows - plan.cutRows) continue;
-            for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
-                ASSERT_TRUE(sameBits(m(i, j), f.expected(i, j))) << i << "," << j;
-        }
-        std::vector<bool> paired(c.rows, false);
-        for (int round = 0; round < 9; ++round) {
-            for (int32_t o : plan.rowOrder) {
-                if (paired[o]) continue;
-                const int center = o + c.shift;
-                for (int k = 0; k < plan.roundSpreads[round]; ++k)
-                    for (int x : {center + k, center - k}) {
-                        if (x < 0 || x >= c.cols) continue;
-                        ASSERT_TRUE(sameBits(m(o, x), f.expected(o, x))) << o << "," << x;
-                    }
-                paired[o] = o % (round + 2) == 0;
+    // The matcher reads either entry by entry or through runs of a row kept by its reader.
+    for (bool throughRuns : {false, true})
+        for (Case c : {Case{300, 300, 0, never}, Case{300, 300, 0, 0.0}, Case{100, 340, 37, 0.0},
+                       Case{200, 90, 0, never}, Case{3, 2, 0, never}}) {
+            SCOPED_TRACE(throughRuns ? "through runs" : "entry by entry");
+            Fixture f(c.rows, c.cols, 5);
+            ReadPlan plan = f.plan(9);
+            plan.narrowRoundsThreshold = c.narrowRoundsThreshold;
+            LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
+            ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
+            ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
+            auto read = [&](matching::RowReader<LazyDistanceMatrix>& reader, int i, int j) {
+                return throughRuns ? reader(j) : m(i, j);
+            };
+            for (int32_t i : plan.rowOrder) {
+                if (i < plan.cutRows || i > c.rows - plan.cutRows) continue;
+                matching::RowReader<LazyDistanceMatrix> reader(m, i);
+                for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
+                    ASSERT_TRUE(sameBits(read(reader, i, j), f.expected(i, j))) << i << "," << j;
+            }
+            std::vector<bool> paired(c.rows, false);
+            for (int round = 0; round < 9; ++round) {
+                for (int32_t o : plan.rowOrder) {
+                    if (paired[o]) continue;
+                    const int center = o + c.shift;
+                    matching::RowReader<LazyDistanceMatrix> forward(m, o), backward(m, o);
+                    for (int k = 0; k < plan.roundSpreads[round]; ++k)
+                        for (int x : {center + k, center - k}) {
+                            if (x < 0 || x >= c.cols) continue;
+                            const double d = read(x >= center ? forward : backward, o, x);
+                            ASSERT_TRUE(sameBits(d, f.expected(o, x))) << o << "," << x;
+                        }
+                    paired[o] = o % (round + 2) == 0;
+                }
             }
         }
-    }
 }
 
 TEST(LazyDistanceMatrix, AnyReadOrderSeesTheExactDistances) {
