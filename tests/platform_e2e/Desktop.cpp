@@ -96,7 +96,9 @@ int Desktop::close(std::chrono::seconds limit) {
 }
 
 int Desktop::xdotool(const std::string& args) const {
-    const std::string cmd = "DISPLAY=" + display() + " xdotool " + args + " >/dev/null 2>&1";
+    // Bounded: a search for a window that never opens must not hang the test.
+    const std::string cmd =
+        "DISPLAY=" + display() + " timeout 30 xdotool " + args + " >/dev/null 2>&1";
     return std::system(cmd.c_str());
 }
 

@@ -115,9 +115,10 @@ bool GameDriver::type(const std::string& field, const std::string& text) {
     desktop_.xdotool("type --delay 60 '" + text + "'");
     std::this_thread::sleep_for(80ms);
     desktop_.xdotool("key Return");
-    std::this_thread::sleep_for(200ms);
-    const auto typed = find(field);
-    if (typed && typed->label != text) { // (a field that went away took its text along)
+    // The game holds the text once the field is left (a field that went away took it along).
+    std::optional<Control> typed;
+    ::waitFor([&] { return !(typed = find(field)) || typed->label == text; }, 3s);
+    if (typed && typed->label != text) {
         problem_ = field + " holds \"" + typed->label + "\", not \"" + text + "\"";
         return false;
     }
