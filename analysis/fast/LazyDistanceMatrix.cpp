@@ -283,6 +283,12 @@ bool LazyDistanceMatrix::addWindow(int i, int first, int last, std::size_t buffe
 }
 
 void LazyDistanceMatrix::computeWindow(int i, int j) const {
+    // The later rounds read the rows left unpaired, whose windows are full of frames already
+    // paired that they skip: they compute only the blocks they read.
+    if (pass_ >= 2) {
+        computeStored(i, j >> kShift);
+        return;
+    }
     // A round reads its window around the centre, which is where it starts reading the row.
     const int center = pass_ >= 1 ? rowStartColumn_ : j;
     const int32_t spread = spreadOfPass(pass_);
