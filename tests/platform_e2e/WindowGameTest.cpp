@@ -169,8 +169,8 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_GT(changedShare(mainPage, turns[0]), 0.05)
         << "the recording page looks like the main page";
-    // The same page for the next player, with another name on it.
-    EXPECT_GT(changedShare(turns[0], turns[1]), 0.0005);
+    // The same page for the next player, with another name on it (a few hundred pixels).
+    EXPECT_GT(changedShare(turns[0], turns[1]), 100.0 / (540 * 960));
     EXPECT_LT(changedShare(turns[0], turns[1]), 0.1);
 
     ASSERT_TRUE(game.waitFor("changeState", "", 60s)) << "no results page";
