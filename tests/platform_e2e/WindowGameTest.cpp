@@ -66,6 +66,7 @@ class WindowGame : public ::testing::Test {
 
     // Saves the window's picture under `name` in the test's folder and loads it.
     Picture screenshot(const std::string& name) {
+        std::this_thread::sleep_for(400ms); // a page fades in when it appears
         const fs::path shot =
             dir / "shots" /
             ("shot-" + std::string(shots < 10 ? "00" : "0") + std::to_string(shots) + ".png");
