@@ -1,60 +1,18 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
-#include <concepts>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "analysis/Amplitudes.h"
+#include "analysis/CompareScriptScan.h"
 #include "analysis/DistanceMatrix.h"
 #include "analysis/MatchedData.h"
 #include "analysis/MatchingTables.h"
 #include "analysis/Spectrogram.h"
 #include "state/Globals.h"
-
-namespace matching {
-
-// A matrix that can hand out the run of a row's entries that lie side by side around one.
-template <class M>
-concept RowRuns = requires(const M& m, std::size_t i, std::size_t j) {
-    { m.rowRun(i, j).values } -> std::convertible_to<const double*>;
-    { m.rowRun(i, j).first } -> std::convertible_to<std::size_t>;
-    { m.rowRun(i, j).count } -> std::convertible_to<std::size_t>;
-};
-
-// Reads entries of one row. Where the matrix hands out runs, the run last used is kept and a
-// read within it is one comparison; the matrix sees a read only where the run ends, which is
-// where it would compute what is missing. Use one reader per row and direction of reading.
-template <FrameDistances M> class RowReader {
-  public:
-    RowReader(const M& matrix, std::size_t row) : matrix_(matrix), row_(row) {}
-
-    double operator()(std::size_t col) {
-        if constexpr (RowRuns<M>) {
-            if (col - first_ >= count_) {
-                const auto run = matrix_.rowRun(row_, col);
-                values_ = run.values;
-                first_ = run.first;
-                count_ = run.count;
-            }
-            return values_[col - first_];
-        } else {
-            return matrix_(row_, col);
-        }
-    }
-
-  private:
-    const M& matrix_;
-    std::size_t row_;
-    const double* values_ = nullptr;
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
-};
-
-} // namespace matching
 
 // Scores a mimic against the original: aligns the two spectrograms, pairs their frames in
 // nine greedy rounds of loosening tolerance and turns the loudness-weighted penalties into a
@@ -139,16 +97,24 @@ int32_t CompareScript::FindAlignment(const M& matrix, std::span<const uint8_t> a
         double best = 10.0;
         int64_t bestPos = -1;
         int32_t bestOffset = 0;
-        matching::RowReader<M> read(matrix, static_cast<size_t>(i));
-        for (int32_t j = 0; j < spread; ++j) {
-            const int64_t p = i + j;
-            if (p >= cols) break;
-            if (alreadyMatchedMimicShift[p]) continue;
-            const double d = read(static_cast<size_t>(p));
-            if (d < matchThreshold && d < best) {
-                best = d;
-                bestPos = p;
-                bestOffset = j;
+        if constexpr (matching::RowRuns<M>) {
+            matching::RunningBest nearest(matchThreshold, best, false);
+            matching::searchRow(matrix, static_cast<size_t>(i), i,
+                                std::min<int64_t>(i + spread, cols),
+                                alreadyMatchedMimicShift.data(), nullptr, nearest);
+            bestPos = nearest.found().column;
+            bestOffset = static_cast<int32_t>(bestPos - i);
+        } else {
+            for (int32_t j = 0; j < spread; ++j) {
+                const int64_t p = i + j;
+                if (p >= cols) break;
+                if (alreadyMatchedMimicShift[p]) continue;
+                const double d = matrix(static_cast<size_t>(i), static_cast<size_t>(p));
+                if (d < matchThreshold && d < best) {
+                    best = d;
+                    bestPos = p;
+                    bestOffset = j;
+                }
             }
         }
         if (bestPos >= 0) {
@@ -180,25 +146,57 @@ double CompareScript::SearchForMatchesAlignShift(
         const float g = static_cast<float>(k) / records * distanceMultiplier * difficultyFactor;
         weights[k] = static_cast<double>(1.0f + g);
     }
+    // Backward, column x = centre - k is read with weights[k]; in increasing column order the
+    // weights run the other way.
+    const std::vector<double> reversedWeights(weights.rbegin(), weights.rend());
     for (int64_t r = 0; r < visits; ++r) {
         const int64_t o = list[r].index;
         if (o < 0 || o >= rows || alreadyMatchedOrig[o] || spread < 1) continue;
         const int64_t center = shiftAmount + o;
         double best = 1000.0;
         int64_t chosen = -1;
-        matching::RowReader<M> forward(matrix, static_cast<size_t>(o));
-        matching::RowReader<M> backward(matrix, static_cast<size_t>(o));
-        for (int32_t k = 0; k < spread; ++k) {
-            const double weight = weights[k];
-            for (int side = 0; side < (k == 0 ? 1 : 2); ++side) {
-                const int64_t x = side == 0 ? center + k : center - k;
-                if (x < 0 || x >= cols || alreadyMatchedMimic[x]) continue;
-                const double d = (side == 0 ? forward : backward)(static_cast<size_t>(x));
-                if (!(d < matchThreshold)) continue;
-                const double w = d * weight;
-                if (w < best) {
-                    best = w;
-                    chosen = x;
+        if constexpr (matching::RowRuns<M>) {
+            // Forward from the centre and backward from just before it, searched apart: at equal
+            // weighted distance the nearer candidate wins, and forward wins at equal offset.
+            const int64_t forwardFirst = std::max<int64_t>(center, 0);
+            const int64_t forwardEnd = std::min<int64_t>(center + spread, cols);
+            matching::RunningBest forward(matchThreshold, best, false);
+            if (forwardFirst < forwardEnd)
+                matching::searchRow(matrix, static_cast<size_t>(o), forwardFirst, forwardEnd,
+                                    alreadyMatchedMimic.data(),
+                                    weights.data() + (forwardFirst - center), forward);
+            const int64_t backwardFirst = std::max<int64_t>(center - spread + 1, 0);
+            const int64_t backwardEnd = std::min<int64_t>(center, cols);
+            matching::RunningBest backward(matchThreshold, best, true);
+            if (backwardFirst < backwardEnd)
+                matching::searchRow(matrix, static_cast<size_t>(o), backwardFirst, backwardEnd,
+                                    alreadyMatchedMimic.data(),
+                                    reversedWeights.data() + (spread - 1 - center + backwardFirst),
+                                    backward);
+            const auto f = forward.found(), b = backward.found();
+            const bool takeForward =
+                f.column >= 0 && (b.column < 0 || f.value < b.value ||
+                                  (f.value == b.value && f.column - center <= center - b.column));
+            if (takeForward) {
+                best = f.value;
+                chosen = f.column;
+            } else if (b.column >= 0) {
+                best = b.value;
+                chosen = b.column;
+            }
+        } else {
+            for (int32_t k = 0; k < spread; ++k) {
+                const double weight = weights[k];
+                for (int side = 0; side < (k == 0 ? 1 : 2); ++side) {
+                    const int64_t x = side == 0 ? center + k : center - k;
+                    if (x < 0 || x >= cols || alreadyMatchedMimic[x]) continue;
+                    const double d = matrix(static_cast<size_t>(o), static_cast<size_t>(x));
+                    if (!(d < matchThreshold)) continue;
+                    const double w = d * weight;
+                    if (w < best) {
+                        best = w;
+                        chosen = x;
+                    }
                 }
             }
         }

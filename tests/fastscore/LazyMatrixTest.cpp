@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "analysis/CompareScript.h"
 #include "analysis/fast/FrameKernel.h"
 #include "analysis/fast/LazyDistanceMatrix.h"
 
@@ -52,6 +51,22 @@ bool sameBits(double x, double y) {
     return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
+// Reads one row through the runs the matrix hands out, keeping the run last used while the
+// matrix computes more of the row.
+struct RowReader {
+    const LazyDistanceMatrix& m;
+    int row;
+    LazyDistanceMatrix::RowRun run{nullptr, 0, 0};
+    double operator()(int col) {
+        const auto j = static_cast<std::size_t>(col);
+        if (j - run.first >= run.count) {
+            run = m.rowRun(row, j);
+            EXPECT_TRUE(j >= run.first && j - run.first < run.count) << row << "," << col;
+        }
+        return run.values[j - run.first];
+    }
+};
+
 } // namespace
 
 // The matcher's pattern: one forward pass from the diagonal in loudness order, then rounds
@@ -74,12 +89,12 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
             LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
             ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
             ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
-            auto read = [&](matching::RowReader<LazyDistanceMatrix>& reader, int i, int j) {
+            auto read = [&](RowReader& reader, int i, int j) {
                 return throughRuns ? reader(j) : m(i, j);
             };
             for (int32_t i : plan.rowOrder) {
                 if (i < plan.cutRows || i > c.rows - plan.cutRows) continue;
-                matching::RowReader<LazyDistanceMatrix> reader(m, i);
+                RowReader reader{m, i};
                 for (int j = std::max(i, plan.cutColumns); j < std::min(c.cols, i + c.rows); ++j)
                     ASSERT_TRUE(sameBits(read(reader, i, j), f.expected(i, j))) << i << "," << j;
             }
@@ -88,7 +103,7 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
                 for (int32_t o : plan.rowOrder) {
                     if (paired[o]) continue;
                     const int center = o + c.shift;
-                    matching::RowReader<LazyDistanceMatrix> forward(m, o), backward(m, o);
+                    RowReader forward{m, o}, backward{m, o};
                     for (int k = 0; k < plan.roundSpreads[round]; ++k)
                         for (int x : {center + k, center - k}) {
                             if (x < 0 || x >= c.cols) continue;

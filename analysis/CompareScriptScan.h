@@ -1,0 +1,130 @@
+#pragma once
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "analysis/DistanceMatrix.h"
+
+// The matching's searches along one row, for matrices that hand out runs of a row's entries
+// that lie side by side in memory. A search finds the same frame as reading the candidates one
+// by one in the matching's order: the smallest weighted distance, ties going to the candidate
+// read first.
+namespace matching {
+
+// A matrix that can hand out the run of a row's entries that lie side by side around one.
+template <class M>
+concept RowRuns = requires(const M& m, std::size_t i, std::size_t j) {
+    { m.rowRun(i, j).values } -> std::convertible_to<const double*>;
+    { m.rowRun(i, j).first } -> std::convertible_to<std::size_t>;
+    { m.rowRun(i, j).count } -> std::convertible_to<std::size_t>;
+};
+
+// The smallest weighted distance w = d * weight among candidates whose mimic frame is free,
+// with d below a threshold and w below a limit, and its column. Candidates are added in
+// increasing column order; ties go to the first column added, or to the last one when the
+// matching reads the columns in decreasing order.
+class RunningBest {
+  public:
+    RunningBest(double threshold, double limit, bool lastWinsTies)
+        : threshold_(threshold), limit_(limit), lastWinsTies_(lastWinsTies) {}
+
+    // Columns first .. first + n - 1: distances d, whether each frame is paired, and weights
+    // (none: every weight is 1).
+    void add(const double* d, const uint8_t* paired, const double* weight, int64_t first,
+             int64_t n) {
+        // The smallest candidate of the stretch first, two lanes at a time in two chains; a
+        // candidate that cannot be paired weighs infinity.
+        const V2 threshold = {threshold_, threshold_};
+        const V2 limit = {limit_, limit_};
+        const V2 none = {kNone, kNone};
+        auto two = [&](int64_t t) {
+            V2 w = {d[t], d[t + 1]};
+            const I2 below = w < threshold;
+            if (weight) w *= V2{weight[t], weight[t + 1]};
+            const I2 free = {-static_cast<int64_t>(paired[t] == 0),
+                             -static_cast<int64_t>(paired[t + 1] == 0)};
+            const I2 ok = free & below & (w < limit);
+            return reinterpret_cast<V2>((reinterpret_cast<I2>(w) & ok) |
+                                        (reinterpret_cast<I2>(none) & ~ok));
+        };
+        auto smaller = [](V2 a, V2 b) {
+            const I2 less = a < b;
+            return reinterpret_cast<V2>((reinterpret_cast<I2>(a) & less) |
+                                        (reinterpret_cast<I2>(b) & ~less));
+        };
+        V2 low = none, high = none;
+        int64_t t = 0;
+        for (; t + 4 <= n; t += 4) {
+            low = smaller(two(t), low);
+            high = smaller(two(t + 2), high);
+        }
+        const V2 both = smaller(low, high);
+        double least = both[0] < both[1] ? both[0] : both[1];
+        for (; t < n; ++t) {
+            const double c = candidate(d[t], paired[t], weight ? weight[t] : 1.0, weight);
+            if (c < least) least = c;
+        }
+        if (!(least < kNone)) return;
+        if (least < best_ || (lastWinsTies_ && least == best_)) {
+            // Where it lies: the first such column, or the last one.
+            for (int64_t k = 0; k < n; ++k) {
+                const int64_t u = lastWinsTies_ ? n - 1 - k : k;
+                if (candidate(d[u], paired[u], weight ? weight[u] : 1.0, weight) == least) {
+                    best_ = least;
+                    at_ = first + u;
+                    break;
+                }
+            }
+        }
+    }
+
+    struct Found {
+        double value;
+        int64_t column; // -1 when no candidate qualified
+    };
+    Found found() const { return {best_, at_}; }
+
+  private:
+    typedef double V2 __attribute__((vector_size(16)));
+    typedef int64_t I2 __attribute__((vector_size(16)));
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+
+    double candidate(double d, uint8_t paired, double weight, const double* weights) const {
+        const double w = weights ? d * weight : d;
+        return paired == 0 && d < threshold_ && w < limit_ ? w : kNone;
+    }
+
+    double threshold_, limit_;
+    bool lastWinsTies_;
+    double best_ = kNone;
+    int64_t at_ = -1;
+};
+
+// Adds the candidates of columns first .. end - 1 of one row to `best`, reading only the runs
+// that hold a free frame; weights[x - first] is the weight of column x (none: 1).
+template <RowRuns M>
+void searchRow(const M& matrix, std::size_t row, int64_t first, int64_t end, const uint8_t* paired,
+               const double* weights, RunningBest& best) {
+    int64_t x = first;
+    while (x < end) {
+        while (x < end && paired[x])
+            ++x;
+        if (x >= end) break;
+        const auto run = matrix.rowRun(row, static_cast<std::size_t>(x));
+        const auto runFirst = static_cast<int64_t>(run.first);
+        const int64_t stop = std::min<int64_t>(end, runFirst + static_cast<int64_t>(run.count));
+        if (x < runFirst || x >= stop) { // a run that does not hold x: read x alone
+            const double d = matrix(row, static_cast<std::size_t>(x));
+            best.add(&d, paired + x, weights ? weights + (x - first) : nullptr, x, 1);
+            ++x;
+            continue;
+        }
+        best.add(run.values + (x - runFirst), paired + x, weights ? weights + (x - first) : nullptr,
+                 x, stop - x);
+        x = stop;
+    }
+}
+
+} // namespace matching

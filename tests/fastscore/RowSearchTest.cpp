@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/CompareScript.h"
+
+// The matching searches a row through runs of entries where the matrix hands them out, and
+// one entry at a time otherwise; both must pair the same frames, ties included.
+
+namespace {
+
+// A dense matrix that hands out its rows in runs of one length, as the lazy matrix does.
+struct RunsMatrix {
+    const DistanceMatrix& m;
+    std::size_t runLength;
+    struct Run {
+        const double* values;
+        std::size_t first, count;
+    };
+    std::size_t rows() const { return m.rows(); }
+    std::size_t cols() const { return m.cols(); }
+    double operator()(std::size_t i, std::size_t j) const { return m(i, j); }
+    Run rowRun(std::size_t i, std::size_t j) const {
+        const std::size_t first = j / runLength * runLength;
+        return {&m.row(i)[first], first, std::min(runLength, cols() - first)};
+    }
+};
+static_assert(matching::RowRuns<RunsMatrix>);
+
+// Distances from a few values on and around the rounds' thresholds, so that candidates tie
+// (at distance 0 whatever their weights: silent frames).
+DistanceMatrix tiedDistances(std::size_t rows, std::size_t cols, unsigned seed) {
+    static const double values[] = {0.0, 0.25, 0.5,  0.5, 0.7, 0.75, 0.9,
+                                    1.0, 1.2,  1.25, 1.5, 3.0, 12.0};
+    std::mt19937 rng(seed);
+    DistanceMatrix m(rows, cols);
+    for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t j = 0; j < cols; ++j)
+            m(i, j) = values[rng() % std::size(values)];
+    return m;
+}
+
+bool sameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+} // namespace
+
+TEST(RowSearch, RunsPairTheSameFramesAsEntryByEntryReads) {
+    struct Case {
+        std::size_t rows, cols, runLength;
+    };
+    const Globals::Difficulty before = Globals::difficulty;
+    for (Case c : {Case{60, 60, 1}, Case{60, 60, 3}, Case{97, 97, 32}, Case{40, 130, 5},
+                   Case{130, 40, 7}, Case{4, 5, 2}}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const DistanceMatrix dense = tiedDistances(c.rows, c.cols, seed);
+            const RunsMatrix runs{dense, c.runLength};
+            auto loudness = std::make_shared<std::vector<Amplitudes>>();
+            std::mt19937 rng(seed + 100);
+            for (std::size_t i = 0; i < c.rows; ++i)
+                loudness->push_back({static_cast<double>(rng() % 5), static_cast<int32_t>(i)});
+            sortLoudestFirst(*loudness);
+            for (int d : {0, 1, 2}) {
+                Globals::difficulty = static_cast<Globals::Difficulty>(d);
+                const std::string where = std::to_string(c.rows) + "x" + std::to_string(c.cols) +
+                                          " runs of " + std::to_string(c.runLength) + ", seed " +
+                                          std::to_string(seed) + ", difficulty " +
+                                          std::to_string(d);
+                CompareScript one(loudness), other(loudness);
+                std::vector<MatchedData> expected(c.rows), got(c.rows);
+                const double want =
+                    one.calculateScoreFromDistanceMatrixV2(dense, nullptr, nullptr, expected);
+                const double have =
+                    other.calculateScoreFromDistanceMatrixV2(runs, nullptr, nullptr, got);
+                EXPECT_TRUE(sameBits(want, have)) << where << ": " << have << " vs " << want;
+                EXPECT_EQ(one.shift, other.shift) << where;
+                for (std::size_t i = 0; i < c.rows; ++i) {
+                    const MatchedData &e = expected[i], &g = got[i];
+                    ASSERT_TRUE(e.mimicIndex == g.mimicIndex && e.scoreRound == g.scoreRound &&
+                                e.matched == g.matched && sameBits(e.scoreVal, g.scoreVal))
+                        << where << ": frame " << i << " paired with " << g.mimicIndex
+                        << " in round " << g.scoreRound << ", expected " << e.mimicIndex
+                        << " in round " << e.scoreRound;
+                }
+            }
+        }
+    }
+    Globals::difficulty = before;
+}
