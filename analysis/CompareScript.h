@@ -160,13 +160,20 @@ double CompareScript::SearchForMatchesAlignShift(
             // weighted distance the nearer candidate wins, and forward wins at equal offset.
             const int64_t forwardFirst = std::max<int64_t>(center, 0);
             const int64_t forwardEnd = std::min<int64_t>(center + spread, cols);
+            const int64_t backwardFirst = std::max<int64_t>(center - spread + 1, 0);
+            const int64_t backwardEnd = std::min<int64_t>(center, cols);
+            if constexpr (matching::PreparesRows<M>) {
+                if (backwardFirst < forwardEnd)
+                    matrix.prepareRow(static_cast<size_t>(o),
+                                      static_cast<size_t>(std::clamp<int64_t>(center, 0, cols - 1)),
+                                      static_cast<size_t>(backwardFirst),
+                                      static_cast<size_t>(forwardEnd), alreadyMatchedMimic.data());
+            }
             matching::RunningBest forward(matchThreshold, best, false);
             if (forwardFirst < forwardEnd)
                 matching::searchRow(matrix, static_cast<size_t>(o), forwardFirst, forwardEnd,
                                     alreadyMatchedMimic.data(),
                                     weights.data() + (forwardFirst - center), forward);
-            const int64_t backwardFirst = std::max<int64_t>(center - spread + 1, 0);
-            const int64_t backwardEnd = std::min<int64_t>(center, cols);
             matching::RunningBest backward(matchThreshold, best, true);
             if (backwardFirst < backwardEnd)
                 matching::searchRow(matrix, static_cast<size_t>(o), backwardFirst, backwardEnd,

@@ -21,6 +21,13 @@ concept RowRuns = requires(const M& m, std::size_t i, std::size_t j) {
     { m.rowRun(i, j).count } -> std::convertible_to<std::size_t>;
 };
 
+// A matrix that can be told which entries of a row the matching reads next, before it reads
+// them: those of first .. end - 1 whose frame is not paired, from `start` on.
+template <class M>
+concept PreparesRows = requires(const M& m, std::size_t i, const uint8_t* paired) {
+    m.prepareRow(i, i, i, i, paired);
+};
+
 // The smallest weighted distance w = d * weight among candidates whose mimic frame is free,
 // with d below a threshold and w below a limit, and its column. Candidates are added in
 // increasing column order; ties go to the first column added, or to the last one when the

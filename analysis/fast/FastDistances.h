@@ -26,6 +26,11 @@ class FastDistances {
         return lazy_.rowRun(i, j);
     }
 
+    void prepareRow(std::size_t row, std::size_t start, std::size_t first, std::size_t end,
+                    const uint8_t* paired) const {
+        lazy_.prepareRow(row, start, first, end, paired);
+    }
+
     LazyDistanceMatrix::Stats stats() const { return lazy_.stats(); }
 
   private:

@@ -310,6 +310,31 @@ void LazyDistanceMatrix::computeWindow(int i, int j) const {
     run(work_);
 }
 
+void LazyDistanceMatrix::prepareRow(std::size_t row, std::size_t start, std::size_t first,
+                                    std::size_t end, const uint8_t* paired) const {
+    const int i = static_cast<int>(row);
+    if (i != currentRow_) enterRow(i, static_cast<int>(start));
+    // The alignment and the first round compute ahead across rows already.
+    if (pass_ < 2) return;
+    const int lo = static_cast<int>(first);
+    const int hi = std::min(static_cast<int>(end), cols_);
+    if (lo >= hi) return;
+    double** cells = table_.data() + static_cast<std::size_t>(i) * blocksPerRow_;
+    const float* floats = nullptr;
+    work_.clear();
+    for (int b = lo >> kShift; b <= (hi - 1) >> kShift; ++b) {
+        const int from = std::max(lo, b * kBlockColumns);
+        const int to = std::min(hi, (b + 1) * kBlockColumns);
+        if (cells[b] != nullptr || static_cast<unsigned>(from - heldLo_) < heldCount_) continue;
+        if (std::all_of(paired + from, paired + to, [](uint8_t p) { return p != 0; })) continue;
+        if (floats == nullptr) floats = rowAsFloat(i, 0);
+        cells[b] = arena_.allocate();
+        ++rowBlocks_[i];
+        work_.push_back({floats, b, cells[b]});
+    }
+    run(work_);
+}
+
 LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     Stats s;
     s.computedBlocks = computedBlocks_;

@@ -70,6 +70,12 @@ class LazyDistanceMatrix {
         return storedRun(i, j);
     }
 
+    // The matcher is about to read row `row` at the columns of first .. end - 1 that are not
+    // paired (paired[c] != 0), starting at column `start`: in the later rounds, what it will
+    // read is computed now, in parallel. Reading the row costs no more than without it.
+    void prepareRow(std::size_t row, std::size_t start, std::size_t first, std::size_t end,
+                    const uint8_t* paired) const;
+
     struct Stats {
         std::size_t computedBlocks = 0; // kernel runs, recomputations included
         std::size_t storedBlocks = 0;   // kept now

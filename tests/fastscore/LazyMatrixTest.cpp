@@ -99,10 +99,23 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
                     ASSERT_TRUE(sameBits(read(reader, i, j), f.expected(i, j))) << i << "," << j;
             }
             std::vector<bool> paired(c.rows, false);
+            // Told ahead which mimic frames are paired, the matrix must still answer the
+            // frames it was told are paired exactly when they are read.
+            std::vector<uint8_t> pairedMimic(c.cols);
+            for (int j = 0; j < c.cols; ++j)
+                pairedMimic[j] = j % 3 == 0 || j % 7 < 3;
             for (int round = 0; round < 9; ++round) {
                 for (int32_t o : plan.rowOrder) {
                     if (paired[o]) continue;
                     const int center = o + c.shift;
+                    if (throughRuns) {
+                        const int spread = plan.roundSpreads[round];
+                        const int first = std::max(0, center - spread + 1);
+                        const int end = std::min(c.cols, center + spread);
+                        if (first < end)
+                            m.prepareRow(o, std::clamp(center, 0, c.cols - 1), first, end,
+                                         pairedMimic.data());
+                    }
                     RowReader forward{m, o}, backward{m, o};
                     for (int k = 0; k < plan.roundSpreads[round]; ++k)
                         for (int x : {center + k, center - k}) {
