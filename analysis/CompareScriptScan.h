@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "analysis/DistanceMatrix.h"
@@ -116,9 +117,10 @@ void searchRow(const M& matrix, std::size_t row, int64_t first, int64_t end, con
                const double* weights, RunningBest& best) {
     int64_t x = first;
     while (x < end) {
-        while (x < end && paired[x])
-            ++x;
-        if (x >= end) break;
+        // The next free frame: paired frames are skipped unread.
+        const void* free = std::memchr(paired + x, 0, static_cast<std::size_t>(end - x));
+        if (free == nullptr) break;
+        x = static_cast<const uint8_t*>(free) - paired;
         const auto run = matrix.rowRun(row, static_cast<std::size_t>(x));
         const auto runFirst = static_cast<int64_t>(run.first);
         const int64_t stop = std::min<int64_t>(end, runFirst + static_cast<int64_t>(run.count));
