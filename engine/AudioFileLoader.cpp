@@ -36,7 +36,8 @@ std::shared_ptr<AudioFileLoader::Request>
 AudioFileLoader::loadWavAsync(const std::filesystem::path& path) {
     auto req = std::make_shared<Request>();
     req->path_ = path;
-    TaskPool::run([req] {
+    TaskPool::runBlocking([req] {
+        req->started_.store(true, std::memory_order_release);
         std::string err;
         try {
             req->clip_ = loadWav(req->path_, &err);

@@ -12,11 +12,13 @@ namespace engine {
 // libsndfile decodes) into clips named after the file's stem. Never throws on a bad file.
 class AudioFileLoader {
   public:
-    // A request running on the task pool. Poll done() once per frame; clip() is nullptr
-    // on failure (error() says why).
+    // A request running on the task pool's threads for blocking work. Poll done() once per frame;
+    // clip() is nullptr on failure (error() says why).
     class Request {
       public:
         bool done() const { return done_.load(std::memory_order_acquire); }
+        // True once a thread has begun reading the file (requests wait their turn).
+        bool started() const { return started_.load(std::memory_order_acquire); }
         std::shared_ptr<AudioClip> clip() const { return done() ? clip_ : nullptr; }
         std::string error() const { return done() ? error_ : std::string(); }
         const std::filesystem::path& path() const { return path_; }
@@ -26,6 +28,7 @@ class AudioFileLoader {
         std::filesystem::path path_;
         std::shared_ptr<AudioClip> clip_;
         std::string error_;
+        std::atomic<bool> started_{false};
         std::atomic<bool> done_{false};
     };
 

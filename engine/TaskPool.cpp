@@ -1,11 +1,15 @@
 #include "engine/TaskPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
+#include <thread>
 
 #include "engine/Guarded.h"
 
@@ -19,13 +23,21 @@ struct Job {
 
 // The jobs cross to the workers through a queue under a mutex rather than inside the TBB
 // task itself, so the hand-off is visible to ThreadSanitizer (libtbb is not instrumented).
+// The main thread never joins the pool's work (it runs the frames), so the pool's arena gives
+// every core to workers: on a two-core machine a comparison alone then runs on two threads.
 struct Pool {
+    const int cores = std::max(1, tbb::info::default_concurrency());
+    tbb::global_control workers{tbb::global_control::max_allowed_parallelism,
+                                std::size_t(cores) + 1};
+    tbb::task_arena arena{cores, 0};
     tbb::task_group group;
     std::atomic<int> running{0};
     std::mutex mutex;
     std::condition_variable idle;
     std::deque<Job> jobs;
-    ~Pool() { group.wait(); }
+    ~Pool() {
+        arena.execute([&] { group.wait(); });
+    }
 };
 Pool& pool() {
     static Pool p;
@@ -48,6 +60,48 @@ void runOne() {
     std::lock_guard lock(p.mutex);
     if (p.running.fetch_sub(1) == 1) p.idle.notify_all();
 }
+
+// Work that may block on the file system runs on threads of its own. They are never joined
+// and the lane is never destroyed: a thread stuck on a file must not stop the program from
+// ending.
+struct BlockingLane {
+    static constexpr int kThreads = 4;
+    std::mutex mutex;
+    std::condition_variable work;
+    std::condition_variable idle;
+    std::deque<Job> jobs;
+    int running = 0;
+    int threads = 0;
+    int waiting = 0;
+
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++waiting;
+            work.wait(lock, [&] { return !jobs.empty(); });
+            --waiting;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            bool ok = guarded("Task failed", job.body);
+            job.body = nullptr;
+            job.state->failed.store(!ok, std::memory_order_release);
+            job.state->done.store(true, std::memory_order_release);
+            lock.lock();
+            if (--running == 0) idle.notify_all();
+        }
+    }
+};
+BlockingLane& lane() {
+    static auto* l = new BlockingLane;
+    return *l;
+}
+
+bool poolIdle() {
+    auto& p = pool();
+    std::lock_guard lock(p.mutex);
+    return p.running.load() == 0;
+}
 } // namespace
 
 TaskHandle TaskPool::run(std::function<void()> task) {
@@ -58,18 +112,49 @@ TaskHandle TaskPool::run(std::function<void()> task) {
     std::lock_guard lock(p.mutex);
     p.running.fetch_add(1);
     p.jobs.push_back({std::move(task), state});
-    p.group.run([] { runOne(); });
+    p.arena.execute([&] { p.group.run([] { runOne(); }); });
+    return TaskHandle(state);
+}
+
+TaskHandle TaskPool::runBlocking(std::function<void()> task) {
+    auto state = std::make_shared<TaskHandle::State>();
+    auto& l = lane();
+    std::lock_guard lock(l.mutex);
+    ++l.running;
+    l.jobs.push_back({std::move(task), state});
+    if (l.waiting < int(l.jobs.size()) && l.threads < BlockingLane::kThreads) {
+        ++l.threads;
+        std::thread([&l] { l.loop(); }).detach();
+    }
+    l.work.notify_one();
     return TaskHandle(state);
 }
 
 void TaskPool::waitAll() {
-    auto& p = pool();
-    std::unique_lock lock(p.mutex);
-    p.idle.wait(lock, [&] { return p.running.load() == 0; });
+    // A task of one kind may start one of the other: wait until both are idle at once.
+    for (;;) {
+        {
+            auto& p = pool();
+            std::unique_lock lock(p.mutex);
+            p.idle.wait(lock, [&] { return p.running.load() == 0; });
+        }
+        {
+            auto& l = lane();
+            std::unique_lock lock(l.mutex);
+            l.idle.wait(lock, [&] { return l.running == 0; });
+        }
+        if (poolIdle()) return;
+    }
 }
 
 int TaskPool::running() {
-    return pool().running.load();
+    int blocking;
+    {
+        auto& l = lane();
+        std::lock_guard lock(l.mutex);
+        blocking = l.running;
+    }
+    return pool().running.load() + blocking;
 }
 
 } // namespace engine

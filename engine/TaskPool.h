@@ -27,7 +27,11 @@ class TaskHandle {
 class TaskPool {
   public:
     static TaskHandle run(std::function<void()> task);
-    // Blocks until every started task has ended (tests, shutdown). Not for the game loop.
+    // For work that may block on the file system (reading a sound file): it runs on a few
+    // threads of its own, so a file that hangs never holds up scoring or the other files.
+    static TaskHandle runBlocking(std::function<void()> task);
+    // Blocks until every started task (both kinds) has ended (tests, shutdown). Not for the game
+    // loop.
     static void waitAll();
     static int running();
 };

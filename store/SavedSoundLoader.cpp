@@ -129,6 +129,11 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
         pending = decoding_.find(id);
     }
     const auto& request = pending->second.request;
+    if (!pending->second.seenReading && request->started()) {
+        pending->second.seenReading = true;
+        pending->second.started = now();
+        pending->second.startFrame = frameNow();
+    }
     const std::string url = fileUrl(id);
     std::shared_ptr<engine::AudioClip> clip;
     if (request->done()) {

@@ -41,8 +41,11 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
   private:
     struct Pending {
         std::shared_ptr<engine::AudioFileLoader::Request> request;
+        // When the file was asked for, then when its reading was first seen under way: a file
+        // that waits for a free reading thread is not timed as if it were being read.
         double started = 0;
         uint64_t startFrame = 0;
+        bool seenReading = false;
     };
 
     // Attaches sounds from the head of the list while they are ready; true when all are done.

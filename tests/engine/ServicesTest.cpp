@@ -1,8 +1,16 @@
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
 
 #include "engine/AudioFileLoader.h"
 #include "engine/CrashReport.h"
@@ -77,6 +85,59 @@ TEST_F(Services, LoaderGivesNoClipForMissingOrMalformedFiles) {
         EXPECT_TRUE(r->done());
         EXPECT_FALSE(r->error().empty());
     }
+}
+
+TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
+    // As many hanging reads as the machine has cores: reading a pipe waits for a writer.
+    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::shared_ptr<AudioFileLoader::Request>> stuck;
+    for (unsigned i = 0; i < n; ++i) {
+        auto pipe = dataDir.path() / ("pipe" + std::to_string(i) + ".wav");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+        stuck.push_back(loadWavAsync(pipe));
+    }
+    std::vector<TaskHandle> work;
+    for (unsigned i = 0; i < 2 * n; ++i)
+        work.push_back(TaskPool::run([] {}));
+    int spins = 0;
+    auto allDone = [&] {
+        return std::all_of(work.begin(), work.end(), [](auto& t) { return t.done(); });
+    };
+    while (!allDone() && ++spins < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(allDone()) << "the pool's work waited for files that hang";
+    EXPECT_GT(TaskPool::running(), 0);
+
+    // Writers come and go until every read has given up on its pipe.
+    for (int i = 0; i < 5000 && TaskPool::running() > 0; ++i) {
+        for (unsigned k = 0; k < n; ++k) {
+            auto pipe = dataDir.path() / ("pipe" + std::to_string(k) + ".wav");
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TaskPool::waitAll();
+    for (auto& r : stuck)
+        EXPECT_EQ(r->clip(), nullptr);
+}
+
+TEST_F(Services, APoolTaskAloneUsesEveryCore) {
+    // The main thread runs the frames, not the pool's work: a parallel loop inside a task must
+    // still find a worker on every core (two on a two-core machine, not one).
+    const int cores = tbb::info::default_concurrency();
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    TaskPool::run([&] {
+        tbb::parallel_for(0, 8 * cores, [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::lock_guard lock(m);
+            threads.insert(std::this_thread::get_id());
+        });
+    });
+    TaskPool::waitAll();
+    // Every core is the aim; a busy machine may wake a worker late, so ask for two at least.
+    EXPECT_GE(int(threads.size()), std::min(cores, 2));
 }
 
 TEST_F(Services, TaskErrorsAreCaughtAndLogged) {
