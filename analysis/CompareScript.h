@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -163,7 +164,10 @@ double CompareScript::SearchForMatchesAlignShift(
             const int64_t backwardFirst = std::max<int64_t>(center - spread + 1, 0);
             const int64_t backwardEnd = std::min<int64_t>(center, cols);
             if constexpr (matching::PreparesRows<M>) {
-                if (backwardFirst < forwardEnd)
+                // Only a row that has a free frame in its window is read at all.
+                if (backwardFirst < forwardEnd &&
+                    std::memchr(alreadyMatchedMimic.data() + backwardFirst, 0,
+                                static_cast<size_t>(forwardEnd - backwardFirst)) != nullptr)
                     matrix.prepareRow(static_cast<size_t>(o),
                                       static_cast<size_t>(std::clamp<int64_t>(center, 0, cols - 1)),
                                       static_cast<size_t>(backwardFirst),
