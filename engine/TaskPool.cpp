@@ -8,7 +8,6 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 #include <thread>
 
 #include "engine/Guarded.h"
@@ -30,13 +29,14 @@ struct Pool {
     tbb::global_control workers{tbb::global_control::max_allowed_parallelism,
                                 std::size_t(cores) + 1};
     tbb::task_arena arena{cores, 0};
-    tbb::task_group group;
     std::atomic<int> running{0};
     std::mutex mutex;
     std::condition_variable idle;
     std::deque<Job> jobs;
     ~Pool() {
-        arena.execute([&] { group.wait(); });
+        // At exit, the tasks still running finish before the pool goes.
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return running.load() == 0; });
     }
 };
 Pool& pool() {
@@ -112,7 +112,9 @@ TaskHandle TaskPool::run(std::function<void()> task) {
     std::lock_guard lock(p.mutex);
     p.running.fetch_add(1);
     p.jobs.push_back({std::move(task), state});
-    p.arena.execute([&] { p.group.run([] { runOne(); }); });
+    // Enqueued, never executed here: the main thread holds no place in the arena and must
+    // not wait for a worker to take the task.
+    p.arena.enqueue([] { runOne(); });
     return TaskHandle(state);
 }
 
