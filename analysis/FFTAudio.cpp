@@ -178,7 +178,8 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
                                " time domain samples for FFT");
         if (frames < 1) return result;
         const size_t bins = static_cast<size_t>(n / 4);
-        result = Spectrogram(static_cast<size_t>(frames), bins);
+        // Every value is written below.
+        result = Spectrogram(static_cast<size_t>(frames), bins, Spectrogram::Unset{});
 
         // Periodic Hann window and its coherent-gain correction.
         std::vector<double> window(static_cast<size_t>(n));

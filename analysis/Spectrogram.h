@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 // A sequence of equally long frames of magnitudes, stored row-major in one block:
@@ -8,9 +11,15 @@
 // std::shared_ptr<const Spectrogram> once it is complete.
 class Spectrogram {
   public:
+    // Tag of the constructor whose values are left unset, for a producer that writes every
+    // value: a large spectrogram is then touched once instead of twice.
+    struct Unset {};
+
     Spectrogram() = default;
     Spectrogram(std::size_t frames, std::size_t bins)
         : frames_(frames), bins_(bins), values_(frames * bins, 0.0) {}
+    Spectrogram(std::size_t frames, std::size_t bins, Unset)
+        : frames_(frames), bins_(bins), values_(frames * bins) {}
 
     std::size_t frames() const { return frames_; }
     std::size_t bins() const { return bins_; }
@@ -33,7 +42,18 @@ class Spectrogram {
     }
 
   private:
+    // Elements made without a value are left unset instead of zeroed.
+    template <class T> struct UnsetAllocator : std::allocator<T> {
+        template <class U> struct rebind { using other = UnsetAllocator<U>; };
+        UnsetAllocator() = default;
+        template <class U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     std::size_t frames_ = 0;
     std::size_t bins_ = 0;
-    std::vector<double> values_;
+    std::vector<double, UnsetAllocator<double>> values_;
 };

@@ -40,6 +40,23 @@ void blockKernelPortable(const float* row, const float* block, int bins, double*
     std::memcpy(out, sum, sizeof sum);
 }
 
+void partBlockKernelPortable(const float* row, const float* block, int bins, int columns,
+                             double* out) {
+    F64x4 sum[kGroups] = {};
+    const int groups = (columns + kLanes - 1) / kLanes;
+    const I32x4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    for (int k = 0; k < bins; ++k) {
+        const F32x4 a = {row[k], row[k], row[k], row[k]};
+        const float* b = block + static_cast<std::size_t>(k) * kBlockColumns;
+        for (int g = 0; g < groups; ++g) {
+            const F32x4 d = a - load4(b + g * kLanes);
+            const F32x4 absd = reinterpret_cast<F32x4>(reinterpret_cast<I32x4>(d) & magnitude);
+            sum[g] += __builtin_convertvector(absd, F64x4);
+        }
+    }
+    std::memcpy(out, sum, sizeof(F64x4) * static_cast<std::size_t>(groups));
+}
+
 double frameDistance(const float* a, const float* b, int bins) {
     double sum = 0.0;
     for (int k = 0; k < bins; ++k)
@@ -51,12 +68,13 @@ namespace {
 
 struct Choice {
     BlockKernel kernel;
+    PartBlockKernel part;
     const char* name;
 };
 
 Choice choose() {
-    if (BlockKernel avx2 = blockKernelAvx2()) return {avx2, "avx2"};
-    return {blockKernelPortable, "portable"};
+    if (BlockKernel avx2 = blockKernelAvx2()) return {avx2, partBlockKernelAvx2(), "avx2"};
+    return {blockKernelPortable, partBlockKernelPortable, "portable"};
 }
 
 const Choice& chosen() {
@@ -68,6 +86,9 @@ const Choice& chosen() {
 
 BlockKernel blockKernel() {
     return chosen().kernel;
+}
+PartBlockKernel partBlockKernel() {
+    return chosen().part;
 }
 const char* blockKernelName() {
     return chosen().name;

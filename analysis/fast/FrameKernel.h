@@ -16,15 +16,26 @@ inline constexpr int kBlockColumns = 32;
 // block (bins x kBlockColumns floats, column c of bin k at block[k * kBlockColumns + c]).
 using BlockKernel = void (*)(const float* row, const float* block, int bins, double* out);
 
+// As BlockKernel for the first `columns` (1 .. kBlockColumns) columns of the block only, with
+// the same bits for each: out[c] is set for c < columns and may be set up to the next
+// multiple of 8; the rest of out is left alone.
+using PartBlockKernel = void (*)(const float* row, const float* block, int bins, int columns,
+                                 double* out);
+
 // The best kernel for the CPU this process runs on, chosen once.
 BlockKernel blockKernel();
+// Its counterpart for part of a block.
+PartBlockKernel partBlockKernel();
 // Name of that kernel ("avx2" or "portable"), for benchmarks and logs.
 const char* blockKernelName();
 
 // The individual kernels, for tests that compare them.
 void blockKernelPortable(const float* row, const float* block, int bins, double* out);
+void partBlockKernelPortable(const float* row, const float* block, int bins, int columns,
+                             double* out);
 // Null when this build or this CPU has no AVX2 kernel.
 BlockKernel blockKernelAvx2();
+PartBlockKernel partBlockKernelAvx2();
 
 // The reference distance of one pair, the order of operations the kernels keep.
 double frameDistance(const float* a, const float* b, int bins);

@@ -9,9 +9,9 @@ namespace {
 
 // 8-wide float differences widened to two 4-wide double sums; every lane adds its
 // pair's terms in bin order, exactly as the scalar distance does.
-__attribute__((target("avx2"))) void kernelAvx2(const float* row, const float* block, int bins,
-                                                double* out) {
-    constexpr int kVectors = kBlockColumns / 8;
+template <int kVectors>
+__attribute__((target("avx2"))) void kernelAvx2Columns(const float* row, const float* block,
+                                                       int bins, double* out) {
     __m256d lo[kVectors];
     __m256d hi[kVectors];
     for (int v = 0; v < kVectors; ++v) {
@@ -34,11 +34,43 @@ __attribute__((target("avx2"))) void kernelAvx2(const float* row, const float* b
     }
 }
 
+__attribute__((target("avx2"))) void kernelAvx2(const float* row, const float* block, int bins,
+                                                double* out) {
+    kernelAvx2Columns<kBlockColumns / 8>(row, block, bins, out);
+}
+
+// Only the 8-column vectors that hold the wanted columns are computed.
+__attribute__((target("avx2"))) void partKernelAvx2(const float* row, const float* block, int bins,
+                                                    int columns, double* out) {
+    static_assert(kBlockColumns == 32);
+    switch ((columns + 7) / 8) {
+    case 1:
+        kernelAvx2Columns<1>(row, block, bins, out);
+        break;
+    case 2:
+        kernelAvx2Columns<2>(row, block, bins, out);
+        break;
+    case 3:
+        kernelAvx2Columns<3>(row, block, bins, out);
+        break;
+    default:
+        kernelAvx2Columns<4>(row, block, bins, out);
+        break;
+    }
+}
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 } // namespace
 
 BlockKernel blockKernelAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? kernelAvx2 : nullptr;
+    return hasAvx2() ? kernelAvx2 : nullptr;
+}
+PartBlockKernel partBlockKernelAvx2() {
+    return hasAvx2() ? partKernelAvx2 : nullptr;
 }
 
 } // namespace fastscore
@@ -47,6 +79,9 @@ BlockKernel blockKernelAvx2() {
 
 namespace fastscore {
 BlockKernel blockKernelAvx2() {
+    return nullptr;
+}
+PartBlockKernel partBlockKernelAvx2() {
     return nullptr;
 }
 } // namespace fastscore

@@ -15,8 +15,8 @@ constexpr std::size_t kParallelMinBlocks = 4;
 
 LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& mimic, ReadPlan plan)
     : original_(original), mimic_(mimic), plan_(std::move(plan)), kernel_(blockKernel()),
-      rows_(original.frames), cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
-      keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
+      partKernel_(partBlockKernel()), rows_(original.frames), cols_(mimic.columns()),
+      blocksPerRow_(mimic.blocks()), keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
       farReachUpTo_(plan_.maxShift +
                     *std::max_element(plan_.roundSpreads.begin(), plan_.roundSpreads.end()) - 1),
       arena_(static_cast<std::size_t>(rows_) * blocksPerRow_),
@@ -54,8 +54,7 @@ void LazyDistanceMatrix::setHeld(int i) const {
     const RowSpan& span = batch_[slot];
     held_ = heldSlots_.data() + static_cast<std::size_t>(slot) * blocksPerRow_ * kBlockColumns;
     heldLo_ = span.heldFirst * kBlockColumns;
-    heldCount_ =
-        static_cast<unsigned>(std::min((span.heldLast + 1) * kBlockColumns, cols_) - heldLo_);
+    heldCount_ = static_cast<unsigned>(std::min(span.heldEnd, cols_) - heldLo_);
 }
 
 // A round passes over the rows that are paired already; no later round reads them.
@@ -144,7 +143,11 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
     computedBlocks_ += work.size();
     const int bins = original_.bins;
     auto compute = [&](std::size_t w) {
-        kernel_(work[w].row, mimic_.block(work[w].block), bins, work[w].out);
+        const Work& item = work[w];
+        if (item.columns >= kBlockColumns)
+            kernel_(item.row, mimic_.block(item.block), bins, item.out);
+        else
+            partKernel_(item.row, mimic_.block(item.block), bins, item.columns, item.out);
     };
     if (work.size() < kParallelMinBlocks) {
         for (std::size_t w = 0; w < work.size(); ++w)
@@ -179,7 +182,7 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
         if (lo >= end) continue;
         const int32_t storedEnd =
             std::clamp<int64_t>(static_cast<int64_t>(r) + keepUpTo_ + 1, lo, end);
-        RowSpan span{r, lo >> kShift, -1, 0, -1};
+        RowSpan span{r, lo >> kShift, -1, 0, -1, end};
         if (storedEnd > lo) span.storedLast = (storedEnd - 1) >> kShift;
         if (storedEnd < end) {
             span.heldFirst = std::max(span.storedLast + 1, storedEnd >> kShift);
@@ -223,7 +226,11 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
                                       kBlockColumns);
                 double* out =
                     heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
-                work_.push_back({rowFloats[s], b, out});
+                // Of the row's last block, only what the alignment reads is computed; a read
+                // beyond it is a miss that computes the whole block.
+                const int32_t columns =
+                    std::min<int32_t>(kBlockColumns, span.heldEnd - b * kBlockColumns);
+                work_.push_back({rowFloats[s], b, out, columns});
                 ++heldBlocks_;
             }
         }
@@ -248,6 +255,8 @@ void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
         const int last = std::min<int64_t>(
             span.heldLast, (static_cast<int64_t>(span.row) + farReachUpTo_) >> kShift);
         for (int b = span.heldFirst; b <= last; ++b) {
+            // A block computed in part only is left to be computed whole when read.
+            if (span.heldEnd < std::min(cols_, (b + 1) * kBlockColumns)) break;
             double* cell = arena_.allocate();
             const double* held =
                 heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;

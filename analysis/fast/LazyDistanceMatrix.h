@@ -94,12 +94,14 @@ class LazyDistanceMatrix {
         int32_t row;
         int32_t storedFirst, storedLast; // block ranges, empty when first > last
         int32_t heldFirst, heldLast;
+        int32_t heldEnd; // columns from heldFirst's block up to it are held
     };
 
     struct Work {
         const float* row;
         int32_t block;
         double* out;
+        int32_t columns = kBlockColumns; // the first ones of the block that are computed
     };
 
     void enterRow(int i, int j) const;
@@ -121,6 +123,7 @@ class LazyDistanceMatrix {
     const ColumnBlocks& mimic_;
     ReadPlan plan_;
     BlockKernel kernel_;
+    PartBlockKernel partKernel_;
     int rows_;
     int cols_;
     int blocksPerRow_;

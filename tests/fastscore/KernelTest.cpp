@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,32 @@ TEST(BlockKernels, EveryKernelMatchesTheScalarDistanceBitForBit) {
             }
         }
     }
+}
+
+TEST(BlockKernels, PartKernelsMatchTheWholeBlockAndLeaveTheRestAlone) {
+    std::vector<PartBlockKernel> kernels = {partBlockKernelPortable, partBlockKernel()};
+    if (PartBlockKernel avx2 = partBlockKernelAvx2()) kernels.push_back(avx2);
+    const int bins = 256;
+    const std::vector<double> a = wideFrames(1, bins, 5);
+    const std::vector<double> b = wideFrames(kBlockColumns, bins, 6);
+    const FloatRows ra({a.data(), 1, bins});
+    const ColumnBlocks blocks({b.data(), kBlockColumns, bins});
+    double whole[kBlockColumns];
+    blockKernel()(ra.row(0), blocks.block(0), bins, whole);
+    for (PartBlockKernel kernel : kernels)
+        for (int columns = 1; columns <= kBlockColumns; ++columns) {
+            double out[kBlockColumns];
+            std::fill(std::begin(out), std::end(out), -1.0);
+            kernel(ra.row(0), blocks.block(0), bins, columns, out);
+            const int written = (columns + 7) / 8 * 8;
+            for (int c = 0; c < kBlockColumns; ++c) {
+                if (c < columns) {
+                    ASSERT_TRUE(sameBits(out[c], whole[c])) << columns << " columns, column " << c;
+                } else if (c >= written) {
+                    ASSERT_EQ(out[c], -1.0) << columns << " columns, column " << c;
+                }
+            }
+        }
 }
 
 TEST(FullDistanceMatrix, EqualsTheScalarMatrixForRaggedSizes) {
