@@ -33,7 +33,7 @@ class Spectrogram {
     // All values, frame after frame.
     std::span<const double> values() const { return {values_.data(), frames_ * bins_}; }
 
-    // Keeps only the first n frames (n <= frames()); used to hand back a partial result.
+    // Keeps only the first n frames (n <= frames()), for an extraction stopped early.
     void truncate(std::size_t n) {
         if (n < frames_) {
             frames_ = n;

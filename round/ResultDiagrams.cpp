@@ -1,4 +1,4 @@
-// The hidden diagram panel of the results: a player's spectrogram against the sound's.
+// Result rows open the hidden diagrams: what a player recorded drawn next to the sound.
 #include "analysis/Diagrams.h"
 #include "engine/Engine.h"
 #include "round/MainGameLoop.h"
