@@ -61,12 +61,12 @@ void runOriginalAnalysis(OriginalAnalysisJob& job) {
         failIfAsked(kFailOriginal);
         std::vector<Amplitudes> amps;
         FFTAudio fft;
-        Spectrogram spec =
+        Spectrogram spectrogram =
             fft.GetFullSpectrumThreadedTask(job.input.interleaved, job.input.channels,
                                             job.input.frames, job.input.length, true, amps);
         // Loud frames are paired first; frames of equal loudness stay in frame order.
         sortLoudestFirst(amps);
-        job.spectrum = std::make_shared<const Spectrogram>(std::move(spec));
+        job.spectrum = std::make_shared<const Spectrogram>(std::move(spectrogram));
         job.amplitudes = std::make_shared<std::vector<Amplitudes>>(std::move(amps));
     } catch (...) {
         engine::Log::error("Analysing the sound failed: " + describe(std::current_exception()));

@@ -44,6 +44,14 @@ Pool& pool() {
     return p;
 }
 
+// Runs a job's body, catching what it throws, and marks its handle.
+void runJob(Job& job) {
+    bool ok = guarded("Task failed", job.body);
+    job.body = nullptr; // the body's captures go before the task counts as done
+    job.state->failed.store(!ok, std::memory_order_release);
+    job.state->done.store(true, std::memory_order_release);
+}
+
 void runOne() {
     auto& p = pool();
     Job job;
@@ -53,10 +61,7 @@ void runOne() {
         job = std::move(p.jobs.front());
         p.jobs.pop_front();
     }
-    bool ok = guarded("Task failed", job.body);
-    job.body = nullptr; // the body's captures go before the task counts as done
-    job.state->failed.store(!ok, std::memory_order_release);
-    job.state->done.store(true, std::memory_order_release);
+    runJob(job);
     std::lock_guard lock(p.mutex);
     if (p.running.fetch_sub(1) == 1) p.idle.notify_all();
 }
@@ -83,10 +88,7 @@ struct BlockingLane {
             Job job = std::move(jobs.front());
             jobs.pop_front();
             lock.unlock();
-            bool ok = guarded("Task failed", job.body);
-            job.body = nullptr;
-            job.state->failed.store(!ok, std::memory_order_release);
-            job.state->done.store(true, std::memory_order_release);
+            runJob(job);
             lock.lock();
             if (--running == 0) idle.notify_all();
         }
