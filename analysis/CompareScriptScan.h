@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "analysis/DistanceMatrix.h"
+#include "analysis/fast/CandidateScan.h"
 
 // The matching's searches along one row, for matrices that hand out runs of a row's entries
 // that lie side by side in memory. A search finds the same frame as reading the candidates one
@@ -42,49 +43,24 @@ class RunningBest {
     // (none: every weight is 1).
     void add(const double* d, const uint8_t* paired, const double* weight, int64_t first,
              int64_t n) {
-        // The smallest candidate of the stretch first, two lanes at a time in two chains; a
-        // candidate that cannot be paired weighs infinity.
-        const V2 threshold = {threshold_, threshold_};
-        const V2 limit = {limit_, limit_};
-        const V2 none = {kNone, kNone};
-        auto two = [&](int64_t t) {
-            V2 w = {d[t], d[t + 1]};
-            const I2 below = w < threshold;
-            if (weight) w *= V2{weight[t], weight[t + 1]};
-            const I2 free = {-static_cast<int64_t>(paired[t] == 0),
-                             -static_cast<int64_t>(paired[t + 1] == 0)};
-            const I2 ok = free & below & (w < limit);
-            return reinterpret_cast<V2>((reinterpret_cast<I2>(w) & ok) |
-                                        (reinterpret_cast<I2>(none) & ~ok));
-        };
-        auto smaller = [](V2 a, V2 b) {
-            const I2 less = a < b;
-            return reinterpret_cast<V2>((reinterpret_cast<I2>(a) & less) |
-                                        (reinterpret_cast<I2>(b) & ~less));
-        };
-        V2 low = none, high = none;
-        int64_t t = 0;
-        for (; t + 4 <= n; t += 4) {
-            low = smaller(two(t), low);
-            high = smaller(two(t + 2), high);
-        }
-        const V2 both = smaller(low, high);
-        double least = both[0] < both[1] ? both[0] : both[1];
-        for (; t < n; ++t) {
-            const double c = candidate(d[t], paired[t], weight ? weight[t] : 1.0, weight);
-            if (c < least) least = c;
-        }
-        if (!(least < kNone)) return;
-        if (least < best_ || (lastWinsTies_ && least == best_)) {
-            // Where it lies: the first such column, or the last one.
-            for (int64_t k = 0; k < n; ++k) {
-                const int64_t u = lastWinsTies_ ? n - 1 - k : k;
-                if (candidate(d[u], paired[u], weight ? weight[u] : 1.0, weight) == least) {
-                    best_ = least;
-                    at_ = first + u;
-                    break;
+        if (n < kShortStretch) {
+            // Read one by one: a later equal candidate wins only when ties go to the last.
+            for (int64_t t = 0; t < n; ++t) {
+                const double w = weight ? d[t] * weight[t] : d[t];
+                if (paired[t] != 0 || !(d[t] < threshold_) || !(w < limit_)) continue;
+                if (w < best_ || (lastWinsTies_ && w == best_)) {
+                    best_ = w;
+                    at_ = first + t;
                 }
             }
+            return;
+        }
+        const fastscore::LeastCandidate c =
+            scanner_({d, paired, weight, n, threshold_, limit_, lastWinsTies_});
+        if (c.at < 0) return;
+        if (c.value < best_ || (lastWinsTies_ && c.value == best_)) {
+            best_ = c.value;
+            at_ = first + c.at;
         }
     }
 
@@ -95,17 +71,13 @@ class RunningBest {
     Found found() const { return {best_, at_}; }
 
   private:
-    typedef double V2 __attribute__((vector_size(16)));
-    typedef int64_t I2 __attribute__((vector_size(16)));
     static constexpr double kNone = std::numeric_limits<double>::infinity();
-
-    double candidate(double d, uint8_t paired, double weight, const double* weights) const {
-        const double w = weights ? d * weight : d;
-        return paired == 0 && d < threshold_ && w < limit_ ? w : kNone;
-    }
+    // Stretches shorter than this are read inline, without a call to the scanner.
+    static constexpr int64_t kShortStretch = 8;
 
     double threshold_, limit_;
     bool lastWinsTies_;
+    fastscore::CandidateScanner scanner_ = fastscore::candidateScanner();
     double best_ = kNone;
     int64_t at_ = -1;
 };

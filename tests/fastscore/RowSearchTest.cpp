@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/CompareScript.h"
+#include "analysis/fast/CandidateScan.h"
 
 // The matching searches a row through runs of entries where the matrix hands them out, and
 // one entry at a time otherwise; both must pair the same frames, ties included.
@@ -92,4 +95,53 @@ TEST(RowSearch, RunsPairTheSameFramesAsEntryByEntryReads) {
         }
     }
     Globals::difficulty = before;
+}
+
+// Every scanner finds the same candidate as reading the columns one by one: values on the
+// thresholds, equal weighted distances, paired frames and stretches of every length up to a
+// few vectors, past the last full vector included.
+TEST(RowSearch, ScannersFindTheCandidateOneByOneReadsFind) {
+    using fastscore::CandidateScan;
+    using fastscore::LeastCandidate;
+    auto oneByOne = [](const CandidateScan& s) {
+        LeastCandidate found{std::numeric_limits<double>::infinity(), -1};
+        for (int64_t t = 0; t < s.n; ++t) {
+            const double w = s.weight ? s.d[t] * s.weight[t] : s.d[t];
+            if (s.paired[t] != 0 || !(s.d[t] < s.threshold) || !(w < s.limit)) continue;
+            if (w < found.value || (s.lastWinsTies && w == found.value)) found = {w, t};
+        }
+        return found;
+    };
+    std::vector<std::pair<const char*, fastscore::CandidateScanner>> scanners = {
+        {"portable", fastscore::scanCandidatesPortable}, {"chosen", fastscore::candidateScanner()}};
+    if (auto avx2 = fastscore::candidateScannerAvx2()) scanners.push_back({"avx2", avx2});
+    static const double values[] = {0.0, 0.25, 0.5, 0.75,
+                                    1.0, 1.25, 3.0, std::numeric_limits<double>::quiet_NaN()};
+    static const double weightValues[] = {1.0, 1.0, 1.5, 2.0, 0.5};
+    std::mt19937 rng(7);
+    for (int64_t n = 0; n <= 41; ++n) {
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<double> d(n), weight(n);
+            std::vector<uint8_t> paired(n);
+            for (int64_t t = 0; t < n; ++t) {
+                d[t] = values[rng() % std::size(values)];
+                weight[t] = weightValues[rng() % std::size(weightValues)];
+                paired[t] = rng() % 3 == 0;
+            }
+            const CandidateScan scan{d.data(),
+                                     paired.data(),
+                                     trial % 2 ? weight.data() : nullptr,
+                                     n,
+                                     trial % 3 ? 1.0 : 0.75,
+                                     trial % 5 ? 1000.0 : 1.0,
+                                     trial % 4 < 2};
+            const LeastCandidate want = oneByOne(scan);
+            for (const auto& [name, scanner] : scanners) {
+                const LeastCandidate got = scanner(scan);
+                ASSERT_TRUE(got.at == want.at && sameBits(got.value, want.value))
+                    << name << ", " << n << " columns, trial " << trial << ": column " << got.at
+                    << " (" << got.value << "), expected " << want.at << " (" << want.value << ")";
+            }
+        }
+    }
 }
