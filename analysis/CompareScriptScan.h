@@ -8,6 +8,7 @@
 
 #include "analysis/DistanceMatrix.h"
 #include "analysis/fast/CandidateScan.h"
+#include "analysis/fast/FrameKernel.h"
 
 // The matching's searches along one row, for matrices that hand out runs of a row's entries
 // that lie side by side in memory. A search finds the same frame as reading the candidates one
@@ -64,6 +65,15 @@ class RunningBest {
         }
     }
 
+    // Whether a stretch whose distances are all at least lowest and whose weights are all at
+    // least lowestWeight (ignored without weights) may hold a candidate that changes the best.
+    bool mayChange(double lowest, double lowestWeight, bool weighted) const {
+        if (!(lowest < threshold_)) return false;
+        // Products of non-negative numbers do not fall when a factor grows, rounding included.
+        const double w = weighted ? lowest * lowestWeight : lowest;
+        return w < limit_ && (w < best_ || (lastWinsTies_ && w == best_));
+    }
+
     struct Found {
         double value;
         int64_t column; // -1 when no candidate qualified
@@ -83,7 +93,9 @@ class RunningBest {
 };
 
 // Adds the candidates of columns first .. end - 1 of one row to `best`, reading only the runs
-// that hold a free frame; weights[x - first] is the weight of column x (none: 1).
+// that hold a free frame; weights[x - first] is the weight of column x (none: 1), and the
+// weights grow or fall steadily across the columns. Where a run tells a lower bound of each of
+// its blocks, a block that cannot change the best is skipped unread.
 template <RowRuns M>
 void searchRow(const M& matrix, std::size_t row, int64_t first, int64_t end, const uint8_t* paired,
                const double* weights, RunningBest& best) {
@@ -101,6 +113,22 @@ void searchRow(const M& matrix, std::size_t row, int64_t first, int64_t end, con
             best.add(&d, paired + x, weights ? weights + (x - first) : nullptr, x, 1);
             ++x;
             continue;
+        }
+        if constexpr (requires { run.minima; }) {
+            if (run.minima) {
+                constexpr int64_t kBlock = fastscore::kBlockColumns;
+                while (x < stop) {
+                    const int64_t k = (x - runFirst) / kBlock;
+                    const int64_t blockEnd = std::min(stop, runFirst + (k + 1) * kBlock);
+                    const double lowestWeight =
+                        weights ? std::min(weights[x - first], weights[blockEnd - 1 - first]) : 1.0;
+                    if (best.mayChange(run.minima[k], lowestWeight, weights != nullptr))
+                        best.add(run.values + (x - runFirst), paired + x,
+                                 weights ? weights + (x - first) : nullptr, x, blockEnd - x);
+                    x = blockEnd;
+                }
+                continue;
+            }
         }
         best.add(run.values + (x - runFirst), paired + x, weights ? weights + (x - first) : nullptr,
                  x, stop - x);

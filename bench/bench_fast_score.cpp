@@ -226,8 +226,9 @@ struct CountingMatrix {
     }
 };
 
-// Seconds per entry of one kernel pass over one block and row that stay in cache.
-double kernelSecondsPerEntry() {
+// Seconds per entry of one kernel pass over one block and row that stay in cache, best of
+// `trials` timings.
+double kernelSecondsPerEntry(int trials) {
     std::vector<double> a(256), b(fastscore::kBlockColumns * 256);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(0.0, 0.01);
@@ -240,7 +241,7 @@ double kernelSecondsPerEntry() {
     const fastscore::BlockKernel kernel = fastscore::blockKernel();
     double out[fastscore::kBlockColumns], sink = 0.0;
     constexpr int kPasses = 200000;
-    const double s = bestOf(5, [&] {
+    const double s = bestOf(trials, [&] {
         for (int r = 0; r < kPasses; ++r) {
             kernel(row.row(0), block.block(0), 256, out);
             sink += out[r % fastscore::kBlockColumns];
@@ -306,9 +307,10 @@ void run(const Case& c, bool quick) {
     const std::vector<float> mimic = imitation(c.mimicSeconds, 2);
 
     // The thread counts alternate run by run, so that a change in the machine's load
-    // weighs on both alike; the best run of each counts.
+    // weighs on both alike; the best run of each counts. The kernel's in-core figure is
+    // timed in every run as well, so that it meets the same changes of load as the turns.
     Turn fastTurn;
-    double fast1 = 1e300, fast2 = 1e300, extract1 = 1e300, extract2 = 1e300;
+    double fast1 = 1e300, fast2 = 1e300, extract1 = 1e300, extract2 = 1e300, perEntry = 1e300;
     for (int run = 0; run < 9; ++run)
         for (int threads : {1, 2}) {
             tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
@@ -327,6 +329,7 @@ void run(const Case& c, bool quick) {
             (threads == 1 ? fast1 : fast2) = std::min(threads == 1 ? fast1 : fast2, turn);
             (threads == 1 ? extract1 : extract2) =
                 std::min(threads == 1 ? extract1 : extract2, extract);
+            if (c.full && threads == 1) perEntry = std::min(perEntry, kernelSecondsPerEntry(1));
         }
     std::printf("\n%s: %zu x %zu frames, score %.3f, kernel %s\n", c.name,
                 fastTurn.original.frames(), fastTurn.mimic.frames(), fastTurn.score,
@@ -368,7 +371,7 @@ void run(const Case& c, bool quick) {
             .calculateScoreFromDistanceMatrixV2(counting, nullptr, nullptr, r);
     }
     const double entries = static_cast<double>(a.frames()) * static_cast<double>(b.frames());
-    const double perEntry = kernelSecondsPerEntry();
+    perEntry = std::min(perEntry, kernelSecondsPerEntry(3));
     const double limit = perEntry * static_cast<double>(counting.distinct);
     std::printf("  entries read         %zu of %.0f (%.1f %%)\n", counting.distinct, entries,
                 100.0 * static_cast<double>(counting.distinct) / entries);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace fastscore {
 
@@ -57,6 +58,15 @@ void partBlockKernelPortable(const float* row, const float* block, int bins, int
     std::memcpy(out, sum, sizeof(F64x4) * static_cast<std::size_t>(groups));
 }
 
+void leastBlockKernelPortable(const float* row, const float* block, int bins, double* out,
+                              double* least) {
+    blockKernelPortable(row, block, bins, out);
+    double m = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < kBlockColumns; ++c)
+        m = out[c] < m ? out[c] : m;
+    *least = m;
+}
+
 double frameDistance(const float* a, const float* b, int bins) {
     double sum = 0.0;
     for (int k = 0; k < bins; ++k)
@@ -69,12 +79,14 @@ namespace {
 struct Choice {
     BlockKernel kernel;
     PartBlockKernel part;
+    LeastBlockKernel least;
     const char* name;
 };
 
 Choice choose() {
-    if (BlockKernel avx2 = blockKernelAvx2()) return {avx2, partBlockKernelAvx2(), "avx2"};
-    return {blockKernelPortable, partBlockKernelPortable, "portable"};
+    if (BlockKernel avx2 = blockKernelAvx2())
+        return {avx2, partBlockKernelAvx2(), leastBlockKernelAvx2(), "avx2"};
+    return {blockKernelPortable, partBlockKernelPortable, leastBlockKernelPortable, "portable"};
 }
 
 const Choice& chosen() {
@@ -89,6 +101,9 @@ BlockKernel blockKernel() {
 }
 PartBlockKernel partBlockKernel() {
     return chosen().part;
+}
+LeastBlockKernel leastBlockKernel() {
+    return chosen().least;
 }
 const char* blockKernelName() {
     return chosen().name;

@@ -22,8 +22,15 @@ using BlockKernel = void (*)(const float* row, const float* block, int bins, dou
 using PartBlockKernel = void (*)(const float* row, const float* block, int bins, int columns,
                                  double* out);
 
+// As BlockKernel, and *least is set to the smallest of out[0 .. kBlockColumns - 1], leaving out
+// entries that are not numbers (+infinity when none is one).
+using LeastBlockKernel = void (*)(const float* row, const float* block, int bins, double* out,
+                                  double* least);
+
 // The best kernel for the CPU this process runs on, chosen once.
 BlockKernel blockKernel();
+// Its counterpart that also finds the block's least entry.
+LeastBlockKernel leastBlockKernel();
 // Its counterpart for part of a block.
 PartBlockKernel partBlockKernel();
 // Name of that kernel ("avx2" or "portable"), for benchmarks and logs.
@@ -33,9 +40,12 @@ const char* blockKernelName();
 void blockKernelPortable(const float* row, const float* block, int bins, double* out);
 void partBlockKernelPortable(const float* row, const float* block, int bins, int columns,
                              double* out);
+void leastBlockKernelPortable(const float* row, const float* block, int bins, double* out,
+                              double* least);
 // Null when this build or this CPU has no AVX2 kernel.
 BlockKernel blockKernelAvx2();
 PartBlockKernel partBlockKernelAvx2();
+LeastBlockKernel leastBlockKernelAvx2();
 
 // The reference distance of one pair, the order of operations the kernels keep.
 double frameDistance(const float* a, const float* b, int bins);

@@ -8,10 +8,12 @@ namespace fastscore {
 namespace {
 
 // 8-wide float differences widened to two 4-wide double sums; every lane adds its
-// pair's terms in bin order, exactly as the scalar distance does.
-template <int kVectors>
+// pair's terms in bin order, exactly as the scalar distance does. With kLeast, the smallest
+// sum is taken from the registers too.
+template <int kVectors, bool kLeast = false>
 __attribute__((target("avx2"))) void kernelAvx2Columns(const float* row, const float* block,
-                                                       int bins, double* out) {
+                                                       int bins, double* out,
+                                                       double* least = nullptr) {
     __m256d lo[kVectors];
     __m256d hi[kVectors];
     for (int v = 0; v < kVectors; ++v) {
@@ -32,11 +34,26 @@ __attribute__((target("avx2"))) void kernelAvx2Columns(const float* row, const f
         _mm256_storeu_pd(out + 8 * v, lo[v]);
         _mm256_storeu_pd(out + 8 * v + 4, hi[v]);
     }
+    if constexpr (kLeast) {
+        // min(x, m) gives m when x is not a number, so such sums are left out.
+        __m256d m = _mm256_set1_pd(__builtin_inf());
+        for (int v = 0; v < kVectors; ++v) {
+            m = _mm256_min_pd(lo[v], m);
+            m = _mm256_min_pd(hi[v], m);
+        }
+        const __m128d half = _mm_min_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+        *least = _mm_cvtsd_f64(_mm_min_sd(half, _mm_unpackhi_pd(half, half)));
+    }
 }
 
 __attribute__((target("avx2"))) void kernelAvx2(const float* row, const float* block, int bins,
                                                 double* out) {
     kernelAvx2Columns<kBlockColumns / 8>(row, block, bins, out);
+}
+
+__attribute__((target("avx2"))) void leastKernelAvx2(const float* row, const float* block, int bins,
+                                                     double* out, double* least) {
+    kernelAvx2Columns<kBlockColumns / 8, true>(row, block, bins, out, least);
 }
 
 // Only the 8-column vectors that hold the wanted columns are computed.
@@ -72,6 +89,9 @@ BlockKernel blockKernelAvx2() {
 PartBlockKernel partBlockKernelAvx2() {
     return hasAvx2() ? partKernelAvx2 : nullptr;
 }
+LeastBlockKernel leastBlockKernelAvx2() {
+    return hasAvx2() ? leastKernelAvx2 : nullptr;
+}
 
 } // namespace fastscore
 
@@ -82,6 +102,9 @@ BlockKernel blockKernelAvx2() {
     return nullptr;
 }
 PartBlockKernel partBlockKernelAvx2() {
+    return nullptr;
+}
+LeastBlockKernel leastBlockKernelAvx2() {
     return nullptr;
 }
 } // namespace fastscore

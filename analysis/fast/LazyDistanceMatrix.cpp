@@ -1,6 +1,9 @@
 #include "analysis/fast/LazyDistanceMatrix.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <tbb/blocked_range.h>
 
@@ -9,18 +12,50 @@
 namespace fastscore {
 
 namespace {
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr float kInfinityF = std::numeric_limits<float>::infinity();
 // Fewer blocks than this are computed on the reading thread.
 constexpr std::size_t kParallelMinBlocks = 4;
+
+// A float no larger than x.
+float floatAtMost(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? std::nextafter(f, -kInfinityF) : f;
+}
+
+// A float no larger than the least entry of a computed block (entries that are not numbers
+// are never candidates and are left out).
+float leastOf(const double* block) {
+    typedef double V2 __attribute__((vector_size(16)));
+    typedef int64_t I2 __attribute__((vector_size(16)));
+    V2 least[4];
+    for (V2& l : least)
+        l = V2{kInfinity, kInfinity};
+    for (int c = 0; c < kBlockColumns; c += 8)
+        for (int l = 0; l < 4; ++l) {
+            V2 v;
+            std::memcpy(&v, block + c + 2 * l, sizeof v);
+            const I2 less = v < least[l];
+            least[l] = reinterpret_cast<V2>((reinterpret_cast<I2>(v) & less) |
+                                            (reinterpret_cast<I2>(least[l]) & ~less));
+        }
+    double m = kInfinity;
+    for (const V2& l : least)
+        m = std::min({m, l[0], l[1]});
+    return floatAtMost(m);
+}
 } // namespace
 
 LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& mimic, ReadPlan plan)
     : original_(original), mimic_(mimic), plan_(std::move(plan)), kernel_(blockKernel()),
-      partKernel_(partBlockKernel()), rows_(original.frames), cols_(mimic.columns()),
-      blocksPerRow_(mimic.blocks()), keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
+      partKernel_(partBlockKernel()), leastKernel_(leastBlockKernel()), rows_(original.frames),
+      cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
+      keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
       farReachUpTo_(plan_.maxShift +
                     *std::max_element(plan_.roundSpreads.begin(), plan_.roundSpreads.end()) - 1),
       arena_(static_cast<std::size_t>(rows_) * blocksPerRow_),
-      table_(static_cast<std::size_t>(rows_) * blocksPerRow_, nullptr), orderPos_(rows_),
+      table_(static_cast<std::size_t>(rows_) * blocksPerRow_, nullptr),
+      minima_(static_cast<std::size_t>(rows_) * blocksPerRow_), orderPos_(rows_),
       aligned_(rows_, 0), rowBlocks_(rows_, 0),
       rowFloats_(static_cast<std::size_t>(kBatchRows) * original.bins), slotOfRow_(rows_, -1) {
     for (int i = 0; i < rows_; ++i)
@@ -109,7 +144,7 @@ LazyDistanceMatrix::RowRun LazyDistanceMatrix::storedRun(int i, int j) const {
     if (row[lo] == nullptr) {
         computeMissing(i, j);
         if (static_cast<unsigned>(j - heldLo_) < heldCount_)
-            return {held_, static_cast<std::size_t>(heldLo_), heldCount_};
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, nullptr};
     }
     int hi = lo;
     while (lo > 0 && followsInChunk(row[lo - 1], row[lo]))
@@ -118,7 +153,8 @@ LazyDistanceMatrix::RowRun LazyDistanceMatrix::storedRun(int i, int j) const {
         ++hi;
     const int first = lo * kBlockColumns;
     const int end = std::min((hi + 1) * kBlockColumns, cols_);
-    return {row[lo], static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)};
+    return {row[lo], static_cast<std::size_t>(first), static_cast<std::size_t>(end - first),
+            minimumSlot(i, lo)};
 }
 
 void LazyDistanceMatrix::computeStored(int i, int b) const {
@@ -126,7 +162,9 @@ void LazyDistanceMatrix::computeStored(int i, int b) const {
     table_[static_cast<std::size_t>(i) * blocksPerRow_ + b] = out;
     ++rowBlocks_[i];
     ++computedBlocks_;
-    kernel_(rowAsFloat(i, 0), mimic_.block(b), original_.bins, out);
+    double least;
+    leastKernel_(rowAsFloat(i, 0), mimic_.block(b), original_.bins, out, &least);
+    *minimumSlot(i, b) = floatAtMost(least);
 }
 
 // Rounding each value to float once gives the same floats as rounding it at every use.
@@ -144,10 +182,16 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
     const int bins = original_.bins;
     auto compute = [&](std::size_t w) {
         const Work& item = work[w];
-        if (item.columns >= kBlockColumns)
+        if (item.minimum) {
+            // Stored blocks are always whole.
+            double least;
+            leastKernel_(item.row, mimic_.block(item.block), bins, item.out, &least);
+            *item.minimum = floatAtMost(least);
+        } else if (item.columns >= kBlockColumns) {
             kernel_(item.row, mimic_.block(item.block), bins, item.out);
-        else
+        } else {
             partKernel_(item.row, mimic_.block(item.block), bins, item.columns, item.out);
+        }
     };
     if (work.size() < kParallelMinBlocks) {
         for (std::size_t w = 0; w < work.size(); ++w)
@@ -217,9 +261,9 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
             const RowSpan& span = batch_[s];
             if (b >= span.storedFirst && b <= span.storedLast) {
                 if (fresh_[s * blocksPerRow_ + b])
-                    work_.push_back(
-                        {rowFloats[s], b,
-                         table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b]});
+                    work_.push_back({rowFloats[s], b,
+                                     table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b],
+                                     kBlockColumns, minimumSlot(span.row, b)});
             } else if (b >= span.heldFirst && b <= span.heldLast) {
                 if (heldSlots_.empty())
                     heldSlots_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_ *
@@ -262,6 +306,7 @@ void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
                 heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
             std::copy(held, held + kBlockColumns, cell);
             table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b] = cell;
+            *minimumSlot(span.row, b) = leastOf(held);
             ++rowBlocks_[span.row];
         }
     }
@@ -286,7 +331,7 @@ bool LazyDistanceMatrix::addWindow(int i, int first, int last, std::size_t buffe
         if (floats == nullptr) floats = rowAsFloat(i, buffer);
         row[b] = arena_.allocate();
         ++rowBlocks_[i];
-        work_.push_back({floats, b, row[b]});
+        work_.push_back({floats, b, row[b], kBlockColumns, minimumSlot(i, b)});
     }
     return floats != nullptr;
 }
@@ -335,11 +380,11 @@ void LazyDistanceMatrix::prepareRow(std::size_t row, std::size_t start, std::siz
         const int from = std::max(lo, b * kBlockColumns);
         const int to = std::min(hi, (b + 1) * kBlockColumns);
         if (cells[b] != nullptr || static_cast<unsigned>(from - heldLo_) < heldCount_) continue;
-        if (std::all_of(paired + from, paired + to, [](uint8_t p) { return p != 0; })) continue;
+        if (std::memchr(paired + from, 0, static_cast<std::size_t>(to - from)) == nullptr) continue;
         if (floats == nullptr) floats = rowAsFloat(i, 0);
         cells[b] = arena_.allocate();
         ++rowBlocks_[i];
-        work_.push_back({floats, b, cells[b]});
+        work_.push_back({floats, b, cells[b], kBlockColumns, minimumSlot(i, b)});
     }
     run(work_);
 }
@@ -350,7 +395,7 @@ LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     s.storedBlocks = arena_.blocksLive();
     s.heldBlocks = heldBlocks_;
     s.storedBytes = arena_.bytesReserved() + table_.size() * sizeof(double*) +
-                    heldSlots_.size() * sizeof(double);
+                    minima_.size() * sizeof(float) + heldSlots_.size() * sizeof(double);
     return s;
 }
 

@@ -54,11 +54,14 @@ class LazyDistanceMatrix {
         return miss(i, j);
     }
 
-    // Entries first .. first + count - 1 of one row, side by side in memory.
+    // Entries first .. first + count - 1 of one row, side by side in memory. Where minima is
+    // set, first is a multiple of kBlockColumns and minima[k] is at most every entry of
+    // columns first + k * kBlockColumns .. first + (k + 1) * kBlockColumns - 1.
     struct RowRun {
         const double* values;
         std::size_t first;
         std::size_t count;
+        const float* minima = nullptr;
     };
     // The run that holds entry (row, col), computed as a read of that entry would; it stays
     // valid until another row is read.
@@ -66,7 +69,7 @@ class LazyDistanceMatrix {
         const int i = static_cast<int>(row), j = static_cast<int>(col);
         if (i != currentRow_) enterRow(i, j);
         if (static_cast<unsigned>(j - heldLo_) < heldCount_)
-            return {held_, static_cast<std::size_t>(heldLo_), heldCount_};
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, nullptr};
         return storedRun(i, j);
     }
 
@@ -102,6 +105,7 @@ class LazyDistanceMatrix {
         int32_t block;
         double* out;
         int32_t columns = kBlockColumns; // the first ones of the block that are computed
+        float* minimum = nullptr;        // where the block's least entry goes, if anywhere
     };
 
     void enterRow(int i, int j) const;
@@ -117,6 +121,9 @@ class LazyDistanceMatrix {
     void computeAlignmentBatch(int orderPos) const;
     void computeWindow(int i, int j) const;
     void computeStored(int i, int b) const;
+    float* minimumSlot(int i, int b) const {
+        return minima_.data() + static_cast<std::size_t>(i) * blocksPerRow_ + b;
+    }
     int32_t spreadOfPass(int pass) const;
 
     FrameView original_;
@@ -124,6 +131,7 @@ class LazyDistanceMatrix {
     ReadPlan plan_;
     BlockKernel kernel_;
     PartBlockKernel partKernel_;
+    LeastBlockKernel leastKernel_;
     int rows_;
     int cols_;
     int blocksPerRow_;
@@ -132,6 +140,8 @@ class LazyDistanceMatrix {
 
     mutable BlockArena arena_;
     mutable std::vector<double*> table_;
+    // A lower bound of each stored block's entries, in the same places as table_.
+    mutable std::vector<float> minima_;
     std::vector<int32_t> orderPos_;
     mutable std::vector<uint8_t> aligned_;   // row already computed by an alignment batch
     mutable std::vector<int32_t> rowBlocks_; // stored blocks of the row

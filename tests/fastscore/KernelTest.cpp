@@ -76,6 +76,38 @@ TEST(BlockKernels, EveryKernelMatchesTheScalarDistanceBitForBit) {
     }
 }
 
+// The kernels that also find a block's least entry give the same sums, and the least of them
+// leaving out sums that are not numbers (a frame holding NaN).
+TEST(BlockKernels, LeastKernelsGiveTheSameSumsAndTheirLeast) {
+    std::vector<LeastBlockKernel> kernels = {leastBlockKernelPortable, leastBlockKernel()};
+    if (LeastBlockKernel avx2 = leastBlockKernelAvx2()) kernels.push_back(avx2);
+    const int bins = 256;
+    const std::vector<double> a = wideFrames(2, bins, 21);
+    for (int nans : {0, 3, kBlockColumns}) {
+        std::vector<double> b = wideFrames(kBlockColumns, bins, 22 + nans);
+        for (int c = 0; c < nans; ++c)
+            b[static_cast<std::size_t>((c * 7) % kBlockColumns) * bins + c % bins] =
+                std::numeric_limits<double>::quiet_NaN();
+        const FloatRows ra({a.data(), 2, bins});
+        const ColumnBlocks blocks({b.data(), kBlockColumns, bins});
+        for (int i = 0; i < 2; ++i) {
+            double whole[kBlockColumns];
+            blockKernelPortable(ra.row(i), blocks.block(0), bins, whole);
+            double expected = std::numeric_limits<double>::infinity();
+            for (double d : whole)
+                if (d < expected) expected = d;
+            for (LeastBlockKernel kernel : kernels) {
+                double out[kBlockColumns], least = -1.0;
+                kernel(ra.row(i), blocks.block(0), bins, out, &least);
+                for (int c = 0; c < kBlockColumns; ++c)
+                    ASSERT_TRUE(sameBits(out[c], whole[c])) << "column " << c;
+                EXPECT_TRUE(sameBits(least, expected))
+                    << nans << " columns not numbers: " << least << " vs " << expected;
+            }
+        }
+    }
+}
+
 TEST(BlockKernels, PartKernelsMatchTheWholeBlockAndLeaveTheRestAlone) {
     std::vector<PartBlockKernel> kernels = {partBlockKernelPortable, partBlockKernel()};
     if (PartBlockKernel avx2 = partBlockKernelAvx2()) kernels.push_back(avx2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -35,6 +36,40 @@ struct RunsMatrix {
 };
 static_assert(matching::RowRuns<RunsMatrix>);
 
+// The same with a lower bound of every block of 32 columns, as the lazy matrix tells them, so
+// that blocks that cannot change the best are skipped. The bounds are the blocks' least
+// entries less `slack`: loose bounds must skip less, never pair differently.
+struct BoundedRunsMatrix {
+    const DistanceMatrix& m;
+    std::size_t runLength; // a multiple of 32
+    double slack;
+    mutable std::vector<float> minima;
+    struct Run {
+        const double* values;
+        std::size_t first, count;
+        const float* minima;
+    };
+    std::size_t rows() const { return m.rows(); }
+    std::size_t cols() const { return m.cols(); }
+    double operator()(std::size_t i, std::size_t j) const { return m(i, j); }
+    Run rowRun(std::size_t i, std::size_t j) const {
+        const std::size_t first = j / runLength * runLength;
+        const std::size_t count = std::min(runLength, cols() - first);
+        minima.clear();
+        for (std::size_t b = first; b < first + count; b += 32) {
+            double least = std::numeric_limits<double>::infinity();
+            for (std::size_t c = b; c < std::min(b + 32, cols()); ++c)
+                least = std::min(least, m(i, c));
+            const double bound = std::max(0.0, least - slack);
+            float f = static_cast<float>(bound);
+            if (f > bound) f = std::nextafter(f, 0.0f);
+            minima.push_back(f);
+        }
+        return {&m.row(i)[first], first, count, minima.data()};
+    }
+};
+static_assert(matching::RowRuns<BoundedRunsMatrix>);
+
 // Distances from a few values on and around the rounds' thresholds, so that candidates tie
 // (at distance 0 whatever their weights: silent frames).
 DistanceMatrix tiedDistances(std::size_t rows, std::size_t cols, unsigned seed) {
@@ -60,7 +95,7 @@ TEST(RowSearch, RunsPairTheSameFramesAsEntryByEntryReads) {
     };
     const Globals::Difficulty before = Globals::difficulty;
     for (Case c : {Case{60, 60, 1}, Case{60, 60, 3}, Case{97, 97, 32}, Case{40, 130, 5},
-                   Case{130, 40, 7}, Case{4, 5, 2}}) {
+                   Case{130, 40, 7}, Case{4, 5, 2}, Case{150, 160, 64}, Case{70, 300, 96}}) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
             const DistanceMatrix dense = tiedDistances(c.rows, c.cols, seed);
             const RunsMatrix runs{dense, c.runLength};
@@ -75,22 +110,32 @@ TEST(RowSearch, RunsPairTheSameFramesAsEntryByEntryReads) {
                                           " runs of " + std::to_string(c.runLength) + ", seed " +
                                           std::to_string(seed) + ", difficulty " +
                                           std::to_string(d);
-                CompareScript one(loudness), other(loudness);
-                std::vector<MatchedData> expected(c.rows), got(c.rows);
+                CompareScript one(loudness);
+                std::vector<MatchedData> expected(c.rows);
                 const double want =
                     one.calculateScoreFromDistanceMatrixV2(dense, nullptr, nullptr, expected);
-                const double have =
-                    other.calculateScoreFromDistanceMatrixV2(runs, nullptr, nullptr, got);
-                EXPECT_TRUE(sameBits(want, have)) << where << ": " << have << " vs " << want;
-                EXPECT_EQ(one.shift, other.shift) << where;
-                for (std::size_t i = 0; i < c.rows; ++i) {
-                    const MatchedData &e = expected[i], &g = got[i];
-                    ASSERT_TRUE(e.mimicIndex == g.mimicIndex && e.scoreRound == g.scoreRound &&
-                                e.matched == g.matched && sameBits(e.scoreVal, g.scoreVal))
-                        << where << ": frame " << i << " paired with " << g.mimicIndex
-                        << " in round " << g.scoreRound << ", expected " << e.mimicIndex
-                        << " in round " << e.scoreRound;
-                }
+                auto check = [&](const auto& matrix, const std::string& how) {
+                    CompareScript other(loudness);
+                    std::vector<MatchedData> got(c.rows);
+                    const double have =
+                        other.calculateScoreFromDistanceMatrixV2(matrix, nullptr, nullptr, got);
+                    EXPECT_TRUE(sameBits(want, have))
+                        << where << how << ": " << have << " vs " << want;
+                    EXPECT_EQ(one.shift, other.shift) << where << how;
+                    for (std::size_t i = 0; i < c.rows; ++i) {
+                        const MatchedData &e = expected[i], &g = got[i];
+                        ASSERT_TRUE(e.mimicIndex == g.mimicIndex && e.scoreRound == g.scoreRound &&
+                                    e.matched == g.matched && sameBits(e.scoreVal, g.scoreVal))
+                            << where << how << ": frame " << i << " paired with " << g.mimicIndex
+                            << " in round " << g.scoreRound << ", expected " << e.mimicIndex
+                            << " in round " << e.scoreRound;
+                    }
+                };
+                check(runs, "");
+                if (c.runLength % 32 == 0)
+                    for (double slack : {0.0, 0.3})
+                        check(BoundedRunsMatrix{dense, c.runLength, slack, {}},
+                              ", bounds less " + std::to_string(slack));
             }
         }
     }
