@@ -13,6 +13,7 @@
 #include <tbb/blocked_range.h>
 
 #include "analysis/AnalysisLog.h"
+#include "analysis/FrameSpectrum.h"
 #include "analysis/fast/ParallelBlocks.h"
 #include "engine/Audio.h"
 #include "state/Globals.h"
@@ -58,20 +59,28 @@ class RealTransform {
     std::unique_ptr<std::remove_pointer_t<fftw_plan>, PlanDestroy> plan_;
 };
 
-// One thread's input and output buffers for a RealTransform of size n.
+// One thread's buffers: the transform's input and output, and the magnitudes of a group of
+// frames, in one block from fftw_malloc. Each part starts on a 64-byte boundary, so the
+// transform's buffers are aligned as the planned ones.
 class TransformBuffers {
   public:
-    explicit TransformBuffers(int32_t n)
-        : in_(static_cast<double*>(fftw_malloc(sizeof(double) * n))),
-          out_(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (n / 2 + 1)))) {
-        if (!in_ || !out_) throw std::bad_alloc();
+    TransformBuffers(int32_t n, size_t magnitudes)
+        : outputAt_(roundUp(static_cast<size_t>(n))),
+          magnitudesAt_(outputAt_ + roundUp(2 * (static_cast<size_t>(n) / 2 + 1))),
+          block_(static_cast<double*>(fftw_malloc(sizeof(double) * (magnitudesAt_ + magnitudes)))) {
+        if (!block_) throw std::bad_alloc();
     }
-    double* input() { return in_.get(); }
-    fftw_complex* output() { return out_.get(); }
+    double* input() { return block_.get(); }
+    fftw_complex* output() { return reinterpret_cast<fftw_complex*>(block_.get() + outputAt_); }
+    // The output as (re, im) pairs.
+    const double* spectrum() const { return block_.get() + outputAt_; }
+    double* magnitudes() { return block_.get() + magnitudesAt_; }
 
   private:
-    std::unique_ptr<double, FftwFree> in_;
-    std::unique_ptr<fftw_complex, FftwFree> out_;
+    static size_t roundUp(size_t doubles) { return (doubles + 7) / 8 * 8; }
+    size_t outputAt_;
+    size_t magnitudesAt_;
+    std::unique_ptr<double, FftwFree> block_;
 };
 
 // Each value divided by the sum of all values, or all zeros when the sum is 0; returns the sum.
@@ -92,29 +101,64 @@ bool isPowerOfTwo(int64_t n) {
     return n >= 2 && (n & (n - 1)) == 0;
 }
 
-// Mean of each group of numChannels interleaved values; an incomplete last group is dropped.
-std::vector<float> mixDown(std::span<const float> samples, int32_t numChannels,
-                           int32_t numTotalSamples) {
-    if (numChannels < 1)
-        throw std::invalid_argument("channel count " + std::to_string(numChannels));
-    if (numTotalSamples < 0)
-        throw std::invalid_argument("sample count " + std::to_string(numTotalSamples));
-    std::vector<float> mono(static_cast<size_t>(numTotalSamples), 0.0f);
-    const size_t groups = samples.size() / static_cast<size_t>(numChannels);
-    if (groups > mono.size())
-        throw std::out_of_range("interleaved data hold " + std::to_string(groups) +
-                                " samples per channel, the sound only " +
-                                std::to_string(numTotalSamples));
-    const float divisor = static_cast<float>(numChannels);
-    size_t at = 0;
+// Mean of each group of channels interleaved values, as the sum of the group in order from
+// 0.0f divided by the channel count; kChannels 0 stands for any count.
+template <int32_t kChannels>
+void mixGroups(const float* samples, size_t groups, int32_t channels, float* mono) {
+    const int32_t count = kChannels > 0 ? kChannels : channels;
+    const float divisor = static_cast<float>(count);
     for (size_t g = 0; g < groups; ++g) {
+        const float* group = samples + g * static_cast<size_t>(count);
         float sum = 0.0f;
-        for (int32_t c = 0; c < numChannels; ++c)
-            sum += samples[at++];
+        for (int32_t c = 0; c < count; ++c)
+            sum += group[c];
         mono[g] = sum / divisor;
     }
-    return mono;
 }
+
+// The sound as one channel of numTotalSamples values. A single channel as long as the sound is
+// read where it lies; the mean of one value, 0.0f + x, is then taken as the frames are
+// windowed. Otherwise the mean of each group of numChannels interleaved values is made here,
+// an incomplete last group dropped and missing values taken as silence.
+class MonoSound {
+  public:
+    MonoSound(std::span<const float> samples, int32_t numChannels, int32_t numTotalSamples) {
+        if (numChannels < 1)
+            throw std::invalid_argument("channel count " + std::to_string(numChannels));
+        if (numTotalSamples < 0)
+            throw std::invalid_argument("sample count " + std::to_string(numTotalSamples));
+        size_ = static_cast<size_t>(numTotalSamples);
+        const size_t groups = samples.size() / static_cast<size_t>(numChannels);
+        if (groups > size_)
+            throw std::out_of_range("interleaved data hold " + std::to_string(groups) +
+                                    " samples per channel, the sound only " +
+                                    std::to_string(numTotalSamples));
+        if (numChannels == 1 && groups == size_) {
+            data_ = samples.data();
+            singleChannel_ = true;
+            return;
+        }
+        mixed_.assign(size_, 0.0f);
+        if (numChannels == 1)
+            mixGroups<1>(samples.data(), groups, 1, mixed_.data());
+        else if (numChannels == 2)
+            mixGroups<2>(samples.data(), groups, 2, mixed_.data());
+        else
+            mixGroups<0>(samples.data(), groups, numChannels, mixed_.data());
+        data_ = mixed_.data();
+    }
+
+    const float* data() const { return data_; }
+    size_t size() const { return size_; }
+    // True when data() are one channel's samples as given, not yet taken as means.
+    bool singleChannel() const { return singleChannel_; }
+
+  private:
+    std::vector<float> mixed_;
+    const float* data_ = nullptr;
+    size_t size_ = 0;
+    bool singleChannel_ = false;
+};
 
 } // namespace
 
@@ -161,7 +205,7 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
     Spectrogram result;
     size_t done = 0;
     try {
-        const std::vector<float> mono = mixDown(samples, numChannels, numTotalSamples);
+        const MonoSound mono(samples, numChannels, numTotalSamples);
 
         const auto accuracy = static_cast<size_t>(Globals::accuracy);
         const int32_t n = Globals::spectrumSampleSizes.at(accuracy);
@@ -191,31 +235,46 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         const double windowScale = n / windowSum;
         const double spectrumScale = std::numbers::sqrt2 / n;
 
+        // The DC term keeps its real part only, divided by sqrt(2); the Nyquist term, treated
+        // alike, lies beyond the kept quarter.
+        const analysis::FrameKernels& kernels = analysis::frameKernels();
+        const bool single = mono.singleChannel();
+
         // Frames are independent: they are transformed in parallel, each chunk of frames
         // with its own buffers, and their loudness records are appended in frame order.
+        // Within a chunk, the next frame is windowed while this one's magnitudes are taken,
+        // and frames go in groups whose sums are taken side by side.
+        constexpr int64_t kGroup = 8;
+        const auto length = static_cast<size_t>(n);
         std::vector<double> sums(static_cast<size_t>(frames));
         const auto transformFrames = [&](int64_t first, int64_t last) {
-            TransformBuffers buffers(n);
-            std::vector<double> magnitudes(bins);
+            TransformBuffers buffers(n, static_cast<size_t>(kGroup) * bins);
             double* in = buffers.input();
-            const fftw_complex* out = buffers.output();
-            for (int64_t f = first; f < last; ++f) {
-                // (frames - 1) * hop + n <= mono.size(): every frame lies inside the sound.
-                const float* frame = mono.data() + static_cast<size_t>(f * hop);
-                for (int32_t i = 0; i < n; ++i)
-                    in[i] = static_cast<double>(frame[i]) * window[i];
-                fft.execute(in, buffers.output());
-                for (size_t k = 0; k < bins; ++k) {
-                    const double re = out[k][0] * spectrumScale;
-                    const double im = out[k][1] * spectrumScale;
-                    // The DC term keeps its real part only, divided by sqrt(2); the Nyquist
-                    // term, treated alike, lies beyond the kept quarter.
-                    const double mag =
-                        k == 0 ? std::abs(re / std::numbers::sqrt2) : std::sqrt(re * re + im * im);
-                    magnitudes[k] = mag * windowScale;
+            double* magnitudes = buffers.magnitudes();
+            // (frames - 1) * hop + n <= mono.size(): every frame lies inside the sound.
+            const auto samplesOf = [&](int64_t f) {
+                return mono.data() + static_cast<size_t>(f) * static_cast<size_t>(hop);
+            };
+            kernels.applyWindow(samplesOf(first), single, window.data(), in, length);
+            for (int64_t f = first; f < last; f += kGroup) {
+                const int64_t end = std::min(f + kGroup, last);
+                for (int64_t g = f; g < end; ++g) {
+                    fft.execute(in, buffers.output());
+                    double* frameMagnitudes = magnitudes + static_cast<size_t>(g - f) * bins;
+                    if (g + 1 < last)
+                        kernels.magnitudesThenWindow(buffers.spectrum(), bins, spectrumScale,
+                                                     windowScale, frameMagnitudes, samplesOf(g + 1),
+                                                     single, window.data(), in);
+                    else
+                        kernels.magnitudes(buffers.spectrum(), bins, spectrumScale, windowScale,
+                                           frameMagnitudes);
                 }
-                sums[static_cast<size_t>(f)] =
-                    normalizeFrame(magnitudes, result.frame(static_cast<size_t>(f)));
+                const auto count = static_cast<size_t>(end - f);
+                double* groupSums = sums.data() + f;
+                kernels.rowSums(magnitudes, bins, count, bins, groupSums);
+                for (size_t j = 0; j < count; ++j)
+                    kernels.normalise(magnitudes + j * bins, bins, groupSums[j],
+                                      result.frame(static_cast<size_t>(f) + j).data());
             }
         };
         constexpr int64_t kFramesPerTask = 64;
