@@ -328,6 +328,13 @@ bool LazyDistanceMatrix::addWindow(int i, int first, int last, std::size_t buffe
     const float* floats = nullptr;
     for (int b = first; b <= last; ++b) {
         if (row[b] != nullptr) continue;
+        // A block of paired frames only is never read again.
+        if (paired_ != nullptr) {
+            const int from = b * kBlockColumns;
+            const int to = std::min(cols_, from + kBlockColumns);
+            if (std::memchr(paired_ + from, 0, static_cast<std::size_t>(to - from)) == nullptr)
+                continue;
+        }
         if (floats == nullptr) floats = rowAsFloat(i, buffer);
         row[b] = arena_.allocate();
         ++rowBlocks_[i];
@@ -367,6 +374,7 @@ void LazyDistanceMatrix::computeWindow(int i, int j) const {
 void LazyDistanceMatrix::prepareRow(std::size_t row, std::size_t start, std::size_t first,
                                     std::size_t end, const uint8_t* paired) const {
     const int i = static_cast<int>(row);
+    paired_ = paired;
     if (i != currentRow_) enterRow(i, static_cast<int>(start));
     // The alignment and the first round compute ahead across rows already.
     if (pass_ < 2) return;

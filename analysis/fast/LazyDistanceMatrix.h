@@ -76,6 +76,8 @@ class LazyDistanceMatrix {
     // The matcher is about to read row `row` at the columns of first .. end - 1 that are not
     // paired (paired[c] != 0), starting at column `start`: in the later rounds, what it will
     // read is computed now, in parallel. Reading the row costs no more than without it.
+    // `paired` stays alive while the matrix is read and its frames stay paired: what the
+    // first round computes ahead for other rows leaves out blocks of paired frames only.
     void prepareRow(std::size_t row, std::size_t start, std::size_t first, std::size_t end,
                     const uint8_t* paired) const;
 
@@ -156,6 +158,7 @@ class LazyDistanceMatrix {
     mutable std::vector<int32_t> slotOfRow_;
     mutable std::size_t heldBlocks_ = 0;
 
+    mutable const uint8_t* paired_ = nullptr; // the matcher's paired frames, once told
     mutable int currentRow_ = -1;
     mutable int rowStartColumn_ = 0; // first column read since the row was entered
     mutable int lastPos_ = -1;
