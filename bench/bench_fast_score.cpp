@@ -158,6 +158,16 @@ std::vector<float> imitation(double seconds, unsigned seed) {
     return s;
 }
 
+// White noise: an imitation that matches nothing.
+std::vector<float> hiss(double seconds, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    std::vector<float> s(static_cast<std::size_t>(seconds * kRate));
+    for (float& x : s)
+        x = noise(rng);
+    return s;
+}
+
 struct Turn {
     Spectrogram original, mimic;
     std::shared_ptr<std::vector<Amplitudes>> loudness;
@@ -406,6 +416,37 @@ void run(const Case& c, bool quick) {
             "(%.2fx the entries read), kept at the end %zu, read and dropped %zu\n",
             static_cast<double>(peakBytes.load() - base) / 1e6, entries * 8 / 1e6, computed,
             computed * 32.0 / static_cast<double>(counting.distinct), stored, held);
+    }
+    // An imitation that matches nothing leaves every frame unpaired through all nine rounds,
+    // which read the widest windows of every row: the most a comparison of this size keeps.
+    {
+        const std::vector<float> noise = hiss(c.mimicSeconds, 3);
+        const Spectrogram n = FFTAudio().GetFullSpectrumThreadedTask(
+            noise, 1, static_cast<int32_t>(noise.size()), 0.0f, false);
+        double seconds = 1e300;
+        float score = 0.0f;
+        for (int run = 0; run < 3; ++run) {
+            tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            std::vector<MatchedData> r(a.frames());
+            seconds = std::min(seconds, bestOf(1, [&] {
+                                   score = CompareScript(fastTurn.loudness).compareSounds(a, n, r);
+                               }));
+        }
+        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
+        std::vector<MatchedData> r(a.frames());
+        CompareScript script(fastTurn.loudness);
+        const std::size_t base = liveBytes.load();
+        peakBytes.store(base);
+        std::size_t computed = 0;
+        {
+            const fastscore::FastDistances m(a, n, *fastTurn.loudness, Globals::difficulty);
+            script.calculateScoreFromDistanceMatrixV2(m, nullptr, nullptr, r);
+            computed = m.stats().computedBlocks;
+        }
+        std::printf(
+            "  matching nothing     noise as the imitation (score %.3f): comparison %.1f ms "
+            "on 1 thread, peak memory %.1f MB, blocks computed %zu\n",
+            score, seconds * 1e3, static_cast<double>(peakBytes.load() - base) / 1e6, computed);
     }
 
     const double scipy = scipySeconds(a, b);

@@ -14,6 +14,12 @@ FrameView viewOf(const Spectrogram& s) {
 }
 } // namespace
 
+namespace {
+// Distances one comparison keeps at once: with its frames and tables, a comparison of two 10 s
+// sounds stays within 40 MB whatever the imitation.
+constexpr std::size_t kStoredBytesBudget = std::size_t{28} << 20;
+} // namespace
+
 ReadPlan matchingReadPlan(std::size_t rows, std::size_t cols,
                           const std::vector<Amplitudes>& loudestFirst,
                           Globals::Difficulty difficulty) {
@@ -26,6 +32,8 @@ ReadPlan matchingReadPlan(std::size_t rows, std::size_t cols,
     plan.maxShift = static_cast<int32_t>(
         std::max<int64_t>(0, static_cast<int64_t>(cols) - static_cast<int64_t>(rows)));
     plan.narrowRoundsThreshold = matching::rounds[1].threshold;
+    plan.firstRoundThreshold = matching::rounds[0].threshold;
+    plan.storedBlocksBudget = kStoredBytesBudget / (kBlockColumns * sizeof(double));
     if (const auto* fractions = matching::spreadFractions(difficulty)) {
         for (std::size_t r = 0; r < matching::rounds.size(); ++r)
             plan.roundSpreads[r] = matching::truncScaled(static_cast<int64_t>(rows),

@@ -51,6 +51,7 @@ LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& m
       partKernel_(partBlockKernel()), leastKernel_(leastBlockKernel()), rows_(original.frames),
       cols_(mimic.columns()), blocksPerRow_(mimic.blocks()),
       keepUpTo_(plan_.maxShift + plan_.roundSpreads[0] - 1),
+      midReachUpTo_(plan_.maxShift + plan_.roundSpreads[2] - 1),
       farReachUpTo_(plan_.maxShift +
                     *std::max_element(plan_.roundSpreads.begin(), plan_.roundSpreads.end()) - 1),
       arena_(static_cast<std::size_t>(rows_) * blocksPerRow_),
@@ -58,6 +59,9 @@ LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& m
       minima_(static_cast<std::size_t>(rows_) * blocksPerRow_), orderPos_(rows_),
       aligned_(rows_, 0), rowBlocks_(rows_, 0),
       rowFloats_(static_cast<std::size_t>(kBatchRows) * original.bins), slotOfRow_(rows_, -1) {
+    // Room for the most that one step computes at once: a batch of whole rows.
+    const std::size_t reserve = static_cast<std::size_t>(kBatchRows) * blocksPerRow_;
+    evictAbove_ = plan_.storedBlocksBudget > reserve ? plan_.storedBlocksBudget - reserve : 0;
     for (int i = 0; i < rows_; ++i)
         orderPos_[i] = i;
     for (std::size_t p = 0; p < plan_.rowOrder.size(); ++p) {
@@ -67,6 +71,9 @@ LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& m
 }
 
 void LazyDistanceMatrix::enterRow(int i, int j) const {
+    // Over its budget, the matrix lets go of the row it leaves: every pass visits the rows in
+    // the same order, so that row is the one read again last.
+    if (currentRow_ >= 0 && arena_.blocksLive() > evictAbove_) releaseRow(currentRow_);
     currentRow_ = i;
     rowStartColumn_ = j;
     const int pos = orderPos_[i];
@@ -96,15 +103,19 @@ void LazyDistanceMatrix::setHeld(int i) const {
 void LazyDistanceMatrix::dropSkippedRows(int fromPos, int toPos) const {
     for (int p = std::max(fromPos, 0); p < toPos; ++p) {
         const int32_t r = plan_.rowOrder[p];
-        if (r < 0 || r >= rows_ || rowBlocks_[r] == 0) continue;
-        double** row = table_.data() + static_cast<std::size_t>(r) * blocksPerRow_;
-        for (int b = 0; b < blocksPerRow_; ++b) {
-            if (row[b] == nullptr) continue;
-            arena_.release(row[b]);
-            row[b] = nullptr;
-        }
-        rowBlocks_[r] = 0;
+        if (r >= 0 && r < rows_) releaseRow(r);
     }
+}
+
+void LazyDistanceMatrix::releaseRow(int r) const {
+    if (rowBlocks_[r] == 0) return;
+    double** row = table_.data() + static_cast<std::size_t>(r) * blocksPerRow_;
+    for (int b = 0; b < blocksPerRow_; ++b) {
+        if (row[b] == nullptr) continue;
+        arena_.release(row[b]);
+        row[b] = nullptr;
+    }
+    rowBlocks_[r] = 0;
 }
 
 double LazyDistanceMatrix::miss(int i, int j) const {
@@ -291,13 +302,17 @@ void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
         if (span.heldFirst > span.heldLast || span.storedFirst > span.storedLast) continue;
         const double* const* row =
             table_.data() + static_cast<std::size_t>(span.row) * blocksPerRow_;
-        double nearest = 1e300;
+        (void)row;
+        float nearest = kInfinityF;
         for (int b = span.storedFirst; b <= span.storedLast; ++b)
-            for (int c = 0; c < kBlockColumns; ++c)
-                nearest = std::min(nearest, row[b][c]);
-        if (nearest < plan_.narrowRoundsThreshold) continue;
-        const int last = std::min<int64_t>(
-            span.heldLast, (static_cast<int64_t>(span.row) + farReachUpTo_) >> kShift);
+            nearest = std::min(nearest, *minimumSlot(span.row, b));
+        if (nearest < plan_.firstRoundThreshold) continue;
+        const int32_t reach = nearest < plan_.narrowRoundsThreshold ? midReachUpTo_ : farReachUpTo_;
+        const int last =
+            std::min<int64_t>(span.heldLast, (static_cast<int64_t>(span.row) + reach) >> kShift);
+        // Within the budget only: what is not kept is computed again when read.
+        if (arena_.blocksLive() + static_cast<std::size_t>(last - span.heldFirst + 1) > evictAbove_)
+            continue;
         for (int b = span.heldFirst; b <= last; ++b) {
             // A block computed in part only is left to be computed whole when read.
             if (span.heldEnd < std::min(cols_, (b + 1) * kBlockColumns)) break;
@@ -401,6 +416,7 @@ LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     Stats s;
     s.computedBlocks = computedBlocks_;
     s.storedBlocks = arena_.blocksLive();
+    s.peakStoredBlocks = arena_.peakBlocks();
     s.heldBlocks = heldBlocks_;
     s.storedBytes = arena_.bytesReserved() + table_.size() * sizeof(double*) +
                     minima_.size() * sizeof(float) + heldSlots_.size() * sizeof(double);

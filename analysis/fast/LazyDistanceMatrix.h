@@ -25,8 +25,14 @@ struct ReadPlan {
     // Window half-width of each round (pass 1 to 9 after the alignment pass).
     std::array<int32_t, 9> roundSpreads{};
     // A row with no distance below this near its diagonal is unlikely to be paired by the
-    // narrow rounds, and the wider windows of later rounds will read it again.
+    // narrow rounds, and the widest windows of later rounds will read it again.
     double narrowRoundsThreshold = std::numeric_limits<double>::infinity();
+    // Rows whose nearest distance is at least this are paired by no earlier round than the
+    // second: the third round's wider window reads beyond the first's again.
+    double firstRoundThreshold = std::numeric_limits<double>::infinity();
+    // The most blocks kept at once; over it, what the matcher reads again last is let go and
+    // computed again when read.
+    std::size_t storedBlocksBudget = std::numeric_limits<std::size_t>::max();
 };
 
 // The distance matrix of an original against a mimic, computed in blocks of
@@ -82,9 +88,10 @@ class LazyDistanceMatrix {
                     const uint8_t* paired) const;
 
     struct Stats {
-        std::size_t computedBlocks = 0; // kernel runs, recomputations included
-        std::size_t storedBlocks = 0;   // kept now
-        std::size_t heldBlocks = 0;     // computed, read, not kept
+        std::size_t computedBlocks = 0;   // kernel runs, recomputations included
+        std::size_t storedBlocks = 0;     // kept now
+        std::size_t peakStoredBlocks = 0; // the most kept at once
+        std::size_t heldBlocks = 0;       // computed, read, not kept
         std::size_t storedBytes = 0;
     };
     Stats stats() const;
@@ -113,6 +120,7 @@ class LazyDistanceMatrix {
     void enterRow(int i, int j) const;
     void setHeld(int i) const;
     void dropSkippedRows(int fromPos, int toPos) const;
+    void releaseRow(int r) const;
     double miss(int i, int j) const;
     void computeMissing(int i, int j) const;
     RowRun storedRun(int i, int j) const;
@@ -138,9 +146,11 @@ class LazyDistanceMatrix {
     int cols_;
     int blocksPerRow_;
     int32_t keepUpTo_;     // the alignment pass keeps columns up to row + keepUpTo_
+    int32_t midReachUpTo_; // the third round reads no further than row + midReachUpTo_
     int32_t farReachUpTo_; // no round reads beyond row + farReachUpTo_
 
     mutable BlockArena arena_;
+    std::size_t evictAbove_ = 0; // stored blocks beyond which rows are let go
     mutable std::vector<double*> table_;
     // A lower bound of each stored block's entries, in the same places as table_.
     mutable std::vector<float> minima_;

@@ -76,16 +76,21 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
     struct Case {
         int rows, cols, shift;
         double narrowRoundsThreshold; // 0 keeps every row's far part, infinity none
+        double firstRoundThreshold = std::numeric_limits<double>::infinity();
+        std::size_t budget = std::numeric_limits<std::size_t>::max(); // blocks kept at once
     };
     const double never = std::numeric_limits<double>::infinity();
     // The matcher reads either entry by entry or through runs of a row kept by its reader.
     for (bool throughRuns : {false, true})
         for (Case c : {Case{300, 300, 0, never}, Case{300, 300, 0, 0.0}, Case{100, 340, 37, 0.0},
-                       Case{200, 90, 0, never}, Case{3, 2, 0, never}}) {
+                       Case{200, 90, 0, never}, Case{3, 2, 0, never}, Case{300, 300, 0, never, 0.0},
+                       Case{300, 300, 0, 0.0, 0.0, 700}, Case{100, 340, 37, never, 0.0, 500}}) {
             SCOPED_TRACE(throughRuns ? "through runs" : "entry by entry");
             Fixture f(c.rows, c.cols, 5);
             ReadPlan plan = f.plan(9);
             plan.narrowRoundsThreshold = c.narrowRoundsThreshold;
+            plan.firstRoundThreshold = c.firstRoundThreshold;
+            plan.storedBlocksBudget = c.budget;
             LazyDistanceMatrix m(FrameView{f.a.data(), f.rows, 256}, f.blocks, plan);
             ASSERT_EQ(m.rows(), static_cast<std::size_t>(c.rows));
             ASSERT_EQ(m.cols(), static_cast<std::size_t>(c.cols));
@@ -125,6 +130,11 @@ TEST(LazyDistanceMatrix, MatcherLikeReadsSeeTheExactDistances) {
                         }
                     paired[o] = o % (round + 2) == 0;
                 }
+            }
+            // Over its budget the matrix lets rows go instead of growing.
+            if (c.budget != std::numeric_limits<std::size_t>::max()) {
+                EXPECT_LE(m.stats().peakStoredBlocks,
+                          c.budget + 2 * static_cast<std::size_t>(f.blocks.blocks()));
             }
         }
 }
