@@ -246,6 +246,7 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         // and frames go in groups whose sums are taken side by side.
         constexpr int64_t kGroup = 8;
         const auto length = static_cast<size_t>(n);
+        const bool fusable = 4 * bins == length; // false only for n = 2, which keeps no bin
         std::vector<double> sums(static_cast<size_t>(frames));
         const auto transformFrames = [&](int64_t first, int64_t last) {
             TransformBuffers buffers(n, static_cast<size_t>(kGroup) * bins);
@@ -261,13 +262,16 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
                 for (int64_t g = f; g < end; ++g) {
                     fft.execute(in, buffers.output());
                     double* frameMagnitudes = magnitudes + static_cast<size_t>(g - f) * bins;
-                    if (g + 1 < last)
+                    if (g + 1 < last && fusable) {
                         kernels.magnitudesThenWindow(buffers.spectrum(), bins, spectrumScale,
                                                      windowScale, frameMagnitudes, samplesOf(g + 1),
                                                      single, window.data(), in);
-                    else
-                        kernels.magnitudes(buffers.spectrum(), bins, spectrumScale, windowScale,
-                                           frameMagnitudes);
+                        continue;
+                    }
+                    kernels.magnitudes(buffers.spectrum(), bins, spectrumScale, windowScale,
+                                       frameMagnitudes);
+                    if (g + 1 < last)
+                        kernels.applyWindow(samplesOf(g + 1), single, window.data(), in, length);
                 }
                 const auto count = static_cast<size_t>(end - f);
                 double* groupSums = sums.data() + f;
