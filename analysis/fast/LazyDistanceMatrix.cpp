@@ -23,27 +23,6 @@ float floatAtMost(double x) {
     return static_cast<double>(f) > x ? std::nextafter(f, -kInfinityF) : f;
 }
 
-// A float no larger than the least entry of a computed block (entries that are not numbers
-// are never candidates and are left out).
-float leastOf(const double* block) {
-    typedef double V2 __attribute__((vector_size(16)));
-    typedef int64_t I2 __attribute__((vector_size(16)));
-    V2 least[4];
-    for (V2& l : least)
-        l = V2{kInfinity, kInfinity};
-    for (int c = 0; c < kBlockColumns; c += 8)
-        for (int l = 0; l < 4; ++l) {
-            V2 v;
-            std::memcpy(&v, block + c + 2 * l, sizeof v);
-            const I2 less = v < least[l];
-            least[l] = reinterpret_cast<V2>((reinterpret_cast<I2>(v) & less) |
-                                            (reinterpret_cast<I2>(least[l]) & ~less));
-        }
-    double m = kInfinity;
-    for (const V2& l : least)
-        m = std::min({m, l[0], l[1]});
-    return floatAtMost(m);
-}
 } // namespace
 
 LazyDistanceMatrix::LazyDistanceMatrix(FrameView original, const ColumnBlocks& mimic, ReadPlan plan)
@@ -95,6 +74,7 @@ void LazyDistanceMatrix::setHeld(int i) const {
     }
     const RowSpan& span = batch_[slot];
     held_ = heldSlots_.data() + static_cast<std::size_t>(slot) * blocksPerRow_ * kBlockColumns;
+    heldMinimaOfRow_ = heldMinima_.data() + static_cast<std::size_t>(slot) * blocksPerRow_;
     heldLo_ = span.heldFirst * kBlockColumns;
     heldCount_ = static_cast<unsigned>(std::min(span.heldEnd, cols_) - heldLo_);
 }
@@ -155,7 +135,7 @@ LazyDistanceMatrix::RowRun LazyDistanceMatrix::storedRun(int i, int j) const {
     if (row[lo] == nullptr) {
         computeMissing(i, j);
         if (static_cast<unsigned>(j - heldLo_) < heldCount_)
-            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, nullptr};
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, heldMinimaOfRow_};
     }
     int hi = lo;
     while (lo > 0 && followsInChunk(row[lo - 1], row[lo]))
@@ -193,15 +173,14 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
     const int bins = original_.bins;
     auto compute = [&](std::size_t w) {
         const Work& item = work[w];
-        if (item.minimum) {
-            // Stored blocks are always whole.
+        if (item.columns < kBlockColumns) {
+            partKernel_(item.row, mimic_.block(item.block), bins, item.columns, item.out);
+        } else if (item.minimum) {
             double least;
             leastKernel_(item.row, mimic_.block(item.block), bins, item.out, &least);
             *item.minimum = floatAtMost(least);
-        } else if (item.columns >= kBlockColumns) {
-            kernel_(item.row, mimic_.block(item.block), bins, item.out);
         } else {
-            partKernel_(item.row, mimic_.block(item.block), bins, item.columns, item.out);
+            kernel_(item.row, mimic_.block(item.block), bins, item.out);
         }
     };
     if (work.size() < kParallelMinBlocks) {
@@ -276,16 +255,21 @@ void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {
                                      table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b],
                                      kBlockColumns, minimumSlot(span.row, b)});
             } else if (b >= span.heldFirst && b <= span.heldLast) {
-                if (heldSlots_.empty())
+                if (heldSlots_.empty()) {
                     heldSlots_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_ *
                                       kBlockColumns);
-                double* out =
-                    heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
+                    heldMinima_.resize(static_cast<std::size_t>(kBatchRows) * blocksPerRow_);
+                }
+                const std::size_t at = s * blocksPerRow_ + (b - span.heldFirst);
+                double* out = heldSlots_.data() + at * kBlockColumns;
                 // Of the row's last block, only what the alignment reads is computed; a read
-                // beyond it is a miss that computes the whole block.
+                // beyond it is a miss that computes the whole block. Such a block's bound
+                // skips nothing.
                 const int32_t columns =
                     std::min<int32_t>(kBlockColumns, span.heldEnd - b * kBlockColumns);
-                work_.push_back({rowFloats[s], b, out, columns});
+                heldMinima_[at] = 0.0f;
+                work_.push_back({rowFloats[s], b, out, columns,
+                                 columns == kBlockColumns ? &heldMinima_[at] : nullptr});
                 ++heldBlocks_;
             }
         }
@@ -317,11 +301,11 @@ void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
             // A block computed in part only is left to be computed whole when read.
             if (span.heldEnd < std::min(cols_, (b + 1) * kBlockColumns)) break;
             double* cell = arena_.allocate();
-            const double* held =
-                heldSlots_.data() + (s * blocksPerRow_ + (b - span.heldFirst)) * kBlockColumns;
+            const std::size_t at = s * blocksPerRow_ + (b - span.heldFirst);
+            const double* held = heldSlots_.data() + at * kBlockColumns;
             std::copy(held, held + kBlockColumns, cell);
             table_[static_cast<std::size_t>(span.row) * blocksPerRow_ + b] = cell;
-            *minimumSlot(span.row, b) = leastOf(held);
+            *minimumSlot(span.row, b) = heldMinima_[at];
             ++rowBlocks_[span.row];
         }
     }
@@ -419,7 +403,8 @@ LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     s.peakStoredBlocks = arena_.peakBlocks();
     s.heldBlocks = heldBlocks_;
     s.storedBytes = arena_.bytesReserved() + table_.size() * sizeof(double*) +
-                    minima_.size() * sizeof(float) + heldSlots_.size() * sizeof(double);
+                    minima_.size() * sizeof(float) + heldSlots_.size() * sizeof(double) +
+                    heldMinima_.size() * sizeof(float);
     return s;
 }
 

@@ -75,7 +75,7 @@ class LazyDistanceMatrix {
         const int i = static_cast<int>(row), j = static_cast<int>(col);
         if (i != currentRow_) enterRow(i, j);
         if (static_cast<unsigned>(j - heldLo_) < heldCount_)
-            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, nullptr};
+            return {held_, static_cast<std::size_t>(heldLo_), heldCount_, heldMinimaOfRow_};
         return storedRun(i, j);
     }
 
@@ -164,6 +164,7 @@ class LazyDistanceMatrix {
 
     // Rows of the current alignment batch whose far part is held, not stored.
     mutable std::vector<double> heldSlots_;
+    mutable std::vector<float> heldMinima_; // lower bounds of the held blocks, as minima_
     mutable std::vector<RowSpan> batch_;
     mutable std::vector<int32_t> slotOfRow_;
     mutable std::size_t heldBlocks_ = 0;
@@ -174,6 +175,7 @@ class LazyDistanceMatrix {
     mutable int lastPos_ = -1;
     mutable int pass_ = 0;
     mutable const double* held_ = nullptr;
+    mutable const float* heldMinimaOfRow_ = nullptr;
     mutable int heldLo_ = 0;
     mutable unsigned heldCount_ = 0;
 };
