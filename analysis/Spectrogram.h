@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
-// A sequence of equally long frames of magnitudes, stored row-major in one block:
-// frame i occupies [i * bins(), (i + 1) * bins()). Shared between threads as
-// std::shared_ptr<const Spectrogram> once it is complete.
+// The magnitude frames of one analysed sound, all with the same number of bins, kept side by
+// side in one buffer: frame i is values()[i * bins() .. (i + 1) * bins()), so the scorer can
+// read a frame as a span and the whole sound in one pass. Once filled it is handed to other
+// threads as std::shared_ptr<const Spectrogram> and no longer changed.
 class Spectrogram {
   public:
-    // Tag of the constructor whose values are left unset, for a producer that writes every
-    // value: a large spectrogram is then touched once instead of twice.
+    // Picks the constructor that leaves the values unset, for the extraction, which writes
+    // every one of them: ten seconds of frames are then written once instead of twice.
     struct Unset {};
 
     Spectrogram() = default;
@@ -42,7 +43,7 @@ class Spectrogram {
     }
 
   private:
-    // Elements made without a value are left unset instead of zeroed.
+    // Makes elements constructed without a value uninitialised instead of zero.
     template <class T> struct UnsetAllocator : std::allocator<T> {
         template <class U> struct rebind { using other = UnsetAllocator<U>; };
         UnsetAllocator() = default;
