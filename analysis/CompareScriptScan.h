@@ -49,7 +49,7 @@ class RunningBest {
             for (int64_t t = 0; t < n; ++t) {
                 const double w = weight ? d[t] * weight[t] : d[t];
                 if (paired[t] != 0 || !(d[t] < threshold_) || !(w < limit_)) continue;
-                if (w < best_ || (lastWinsTies_ && w == best_)) {
+                if (takes(w)) {
                     best_ = w;
                     at_ = first + t;
                 }
@@ -59,7 +59,7 @@ class RunningBest {
         const fastscore::LeastCandidate c =
             scanner_({d, paired, weight, n, threshold_, limit_, lastWinsTies_});
         if (c.at < 0) return;
-        if (c.value < best_ || (lastWinsTies_ && c.value == best_)) {
+        if (takes(c.value)) {
             best_ = c.value;
             at_ = first + c.at;
         }
@@ -71,7 +71,7 @@ class RunningBest {
         if (!(lowest < threshold_)) return false;
         // Products of non-negative numbers do not fall when a factor grows, rounding included.
         const double w = weighted ? lowest * lowestWeight : lowest;
-        return w < limit_ && (w < best_ || (lastWinsTies_ && w == best_));
+        return w < limit_ && takes(w);
     }
 
     struct Found {
@@ -82,6 +82,9 @@ class RunningBest {
 
   private:
     static constexpr double kNone = std::numeric_limits<double>::infinity();
+
+    // Whether a candidate of weighted distance w, read after the best so far, replaces it.
+    bool takes(double w) const { return w < best_ || (lastWinsTies_ && w == best_); }
     // Stretches shorter than this are read inline, without a call to the scanner.
     static constexpr int64_t kShortStretch = 8;
 

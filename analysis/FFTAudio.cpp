@@ -83,20 +83,6 @@ class TransformBuffers {
     std::unique_ptr<double, FftwFree> block_;
 };
 
-// Each value divided by the sum of all values, or all zeros when the sum is 0; returns the sum.
-double normalizeFrame(std::span<const double> input, std::span<double> output) {
-    double sum = 0.0;
-    for (double v : input)
-        sum += v;
-    if (sum == 0.0) {
-        std::fill(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(input.size()), 0.0);
-        return sum;
-    }
-    for (size_t k = 0; k < input.size(); ++k)
-        output[k] = input[k] / sum;
-    return sum;
-}
-
 bool isPowerOfTwo(int64_t n) {
     return n >= 2 && (n & (n - 1)) == 0;
 }
@@ -169,7 +155,12 @@ std::vector<double> FFTAudio::normalize(std::span<const double> input) {
 }
 
 void FFTAudio::normalizeInto(std::span<const double> input, std::span<double> output) {
-    amp = normalizeFrame(input, output);
+    // The extraction's own per-frame arithmetic: the sum in order, then each value divided by it.
+    const analysis::FrameKernels& kernels = analysis::frameKernels();
+    double sum = 0.0;
+    kernels.rowSums(input.data(), input.size(), 1, input.size(), &sum);
+    kernels.normalise(input.data(), input.size(), sum, output.data());
+    amp = sum;
 }
 
 Spectrogram FFTAudio::GetFullSpectrumThreadedTask(std::span<const float> multiChannelSamples,

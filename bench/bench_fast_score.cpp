@@ -261,6 +261,28 @@ double kernelSecondsPerEntry(int trials) {
     return s / (static_cast<double>(kPasses) * fastscore::kBlockColumns);
 }
 
+struct PeakOfComparison {
+    double megabytes;
+    fastscore::LazyDistanceMatrix::Stats stats;
+};
+
+// Peak heap of one comparison on 2 threads, beyond the two spectrograms it is given.
+PeakOfComparison peakOfComparison(const Spectrogram& a, const Spectrogram& b,
+                                  const std::shared_ptr<std::vector<Amplitudes>>& loudness) {
+    tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
+    std::vector<MatchedData> r(a.frames());
+    CompareScript script(loudness);
+    const std::size_t base = liveBytes.load();
+    peakBytes.store(base);
+    fastscore::LazyDistanceMatrix::Stats stats;
+    {
+        const fastscore::FastDistances m(a, b, *loudness, Globals::difficulty);
+        script.calculateScoreFromDistanceMatrixV2(m, nullptr, nullptr, r);
+        stats = m.stats();
+    }
+    return {static_cast<double>(peakBytes.load() - base) / 1e6, stats};
+}
+
 bool writeFrames(const std::string& path, const Spectrogram& s) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -396,26 +418,14 @@ void run(const Case& c, bool quick) {
                 compare1 * 1e3, compare1 / limit, compare2 * 1e3, compare2 / (limit / 2),
                 compare2 / limit);
 
-    // Peak heap of one comparison, beyond the two spectrograms it is given.
     {
-        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        std::vector<MatchedData> r(a.frames());
-        CompareScript script(fastTurn.loudness);
-        const std::size_t base = liveBytes.load();
-        peakBytes.store(base);
-        std::size_t stored = 0, held = 0, computed = 0;
-        {
-            const fastscore::FastDistances m(a, b, *fastTurn.loudness, Globals::difficulty);
-            script.calculateScoreFromDistanceMatrixV2(m, nullptr, nullptr, r);
-            stored = m.stats().storedBlocks;
-            held = m.stats().heldBlocks;
-            computed = m.stats().computedBlocks;
-        }
+        const PeakOfComparison p = peakOfComparison(a, b, fastTurn.loudness);
         std::printf(
             "  peak memory          %.1f MB, 2 threads (dense matrix %.1f MB); blocks computed %zu "
             "(%.2fx the entries read), kept at the end %zu, read and dropped %zu\n",
-            static_cast<double>(peakBytes.load() - base) / 1e6, entries * 8 / 1e6, computed,
-            computed * 32.0 / static_cast<double>(counting.distinct), stored, held);
+            p.megabytes, entries * 8 / 1e6, p.stats.computedBlocks,
+            p.stats.computedBlocks * 32.0 / static_cast<double>(counting.distinct),
+            p.stats.storedBlocks, p.stats.heldBlocks);
     }
     // An imitation that matches nothing leaves every frame unpaired through all nine rounds,
     // which read the widest windows of every row: the most a comparison of this size keeps.
@@ -432,21 +442,11 @@ void run(const Case& c, bool quick) {
                                    score = CompareScript(fastTurn.loudness).compareSounds(a, n, r);
                                }));
         }
-        tbb::global_control two(tbb::global_control::max_allowed_parallelism, 2);
-        std::vector<MatchedData> r(a.frames());
-        CompareScript script(fastTurn.loudness);
-        const std::size_t base = liveBytes.load();
-        peakBytes.store(base);
-        std::size_t computed = 0;
-        {
-            const fastscore::FastDistances m(a, n, *fastTurn.loudness, Globals::difficulty);
-            script.calculateScoreFromDistanceMatrixV2(m, nullptr, nullptr, r);
-            computed = m.stats().computedBlocks;
-        }
+        const PeakOfComparison p = peakOfComparison(a, n, fastTurn.loudness);
         std::printf(
             "  matching nothing     noise as the imitation (score %.3f): comparison %.1f ms "
             "on 1 thread, peak memory %.1f MB, blocks computed %zu\n",
-            score, seconds * 1e3, static_cast<double>(peakBytes.load() - base) / 1e6, computed);
+            score, seconds * 1e3, p.megabytes, p.stats.computedBlocks);
     }
 
     const double scipy = scipySeconds(a, b);

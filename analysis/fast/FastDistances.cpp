@@ -12,9 +12,7 @@ namespace {
 FrameView viewOf(const Spectrogram& s) {
     return {s.values().data(), static_cast<int>(s.frames()), static_cast<int>(s.bins())};
 }
-} // namespace
 
-namespace {
 // Distances one comparison keeps at once: with its frames and tables, a comparison of two 10 s
 // sounds stays within 40 MB whatever the imitation.
 constexpr std::size_t kStoredBytesBudget = std::size_t{28} << 20;

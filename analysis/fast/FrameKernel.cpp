@@ -24,27 +24,10 @@ inline F32x4 load4(const float* p) {
     return v;
 }
 
-} // namespace
-
-void blockKernelPortable(const float* row, const float* block, int bins, double* out) {
+// The first `groups` groups of kLanes columns of the block into out, each lane summing its
+// pair in bin order.
+inline void sumGroups(const float* row, const float* block, int bins, int groups, double* out) {
     F64x4 sum[kGroups] = {};
-    const I32x4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    for (int k = 0; k < bins; ++k) {
-        const F32x4 a = {row[k], row[k], row[k], row[k]};
-        const float* b = block + static_cast<std::size_t>(k) * kBlockColumns;
-        for (int g = 0; g < kGroups; ++g) {
-            const F32x4 d = a - load4(b + g * kLanes);
-            const F32x4 absd = reinterpret_cast<F32x4>(reinterpret_cast<I32x4>(d) & magnitude);
-            sum[g] += __builtin_convertvector(absd, F64x4);
-        }
-    }
-    std::memcpy(out, sum, sizeof sum);
-}
-
-void partBlockKernelPortable(const float* row, const float* block, int bins, int columns,
-                             double* out) {
-    F64x4 sum[kGroups] = {};
-    const int groups = (columns + kLanes - 1) / kLanes;
     const I32x4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     for (int k = 0; k < bins; ++k) {
         const F32x4 a = {row[k], row[k], row[k], row[k]};
@@ -56,6 +39,17 @@ void partBlockKernelPortable(const float* row, const float* block, int bins, int
         }
     }
     std::memcpy(out, sum, sizeof(F64x4) * static_cast<std::size_t>(groups));
+}
+
+} // namespace
+
+void blockKernelPortable(const float* row, const float* block, int bins, double* out) {
+    sumGroups(row, block, bins, kGroups, out);
+}
+
+void partBlockKernelPortable(const float* row, const float* block, int bins, int columns,
+                             double* out) {
+    sumGroups(row, block, bins, (columns + kLanes - 1) / kLanes, out);
 }
 
 void leastBlockKernelPortable(const float* row, const float* block, int bins, double* out,

@@ -12,7 +12,6 @@
 namespace fastscore {
 
 namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr float kInfinityF = std::numeric_limits<float>::infinity();
 // Fewer blocks than this are computed on the reading thread.
 constexpr std::size_t kParallelMinBlocks = 4;
@@ -21,6 +20,11 @@ constexpr std::size_t kParallelMinBlocks = 4;
 float floatAtMost(double x) {
     const float f = static_cast<float>(x);
     return static_cast<double>(f) > x ? std::nextafter(f, -kInfinityF) : f;
+}
+
+// Whether frames from .. to - 1 are all paired.
+bool allPaired(const uint8_t* paired, int from, int to) {
+    return std::memchr(paired + from, 0, static_cast<std::size_t>(to - from)) == nullptr;
 }
 
 } // namespace
@@ -153,9 +157,14 @@ void LazyDistanceMatrix::computeStored(int i, int b) const {
     table_[static_cast<std::size_t>(i) * blocksPerRow_ + b] = out;
     ++rowBlocks_[i];
     ++computedBlocks_;
+    computeWithBound(rowAsFloat(i, 0), b, out, minimumSlot(i, b));
+}
+
+void LazyDistanceMatrix::computeWithBound(const float* row, int b, double* out,
+                                          float* minimum) const {
     double least;
-    leastKernel_(rowAsFloat(i, 0), mimic_.block(b), original_.bins, out, &least);
-    *minimumSlot(i, b) = floatAtMost(least);
+    leastKernel_(row, mimic_.block(b), original_.bins, out, &least);
+    *minimum = floatAtMost(least);
 }
 
 // Rounding each value to float once gives the same floats as rounding it at every use.
@@ -176,9 +185,7 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
         if (item.columns < kBlockColumns) {
             partKernel_(item.row, mimic_.block(item.block), bins, item.columns, item.out);
         } else if (item.minimum) {
-            double least;
-            leastKernel_(item.row, mimic_.block(item.block), bins, item.out, &least);
-            *item.minimum = floatAtMost(least);
+            computeWithBound(item.row, item.block, item.out, item.minimum);
         } else {
             kernel_(item.row, mimic_.block(item.block), bins, item.out);
         }
@@ -284,9 +291,6 @@ void LazyDistanceMatrix::keepFarPartOfUnlikelyRows() const {
     for (std::size_t s = 0; s < batch_.size(); ++s) {
         const RowSpan& span = batch_[s];
         if (span.heldFirst > span.heldLast || span.storedFirst > span.storedLast) continue;
-        const double* const* row =
-            table_.data() + static_cast<std::size_t>(span.row) * blocksPerRow_;
-        (void)row;
         float nearest = kInfinityF;
         for (int b = span.storedFirst; b <= span.storedLast; ++b)
             nearest = std::min(nearest, *minimumSlot(span.row, b));
@@ -328,12 +332,9 @@ bool LazyDistanceMatrix::addWindow(int i, int first, int last, std::size_t buffe
     for (int b = first; b <= last; ++b) {
         if (row[b] != nullptr) continue;
         // A block of paired frames only is never read again.
-        if (paired_ != nullptr) {
-            const int from = b * kBlockColumns;
-            const int to = std::min(cols_, from + kBlockColumns);
-            if (std::memchr(paired_ + from, 0, static_cast<std::size_t>(to - from)) == nullptr)
-                continue;
-        }
+        if (paired_ != nullptr &&
+            allPaired(paired_, b * kBlockColumns, std::min(cols_, (b + 1) * kBlockColumns)))
+            continue;
         if (floats == nullptr) floats = rowAsFloat(i, buffer);
         row[b] = arena_.allocate();
         ++rowBlocks_[i];
@@ -387,7 +388,7 @@ void LazyDistanceMatrix::prepareRow(std::size_t row, std::size_t start, std::siz
         const int from = std::max(lo, b * kBlockColumns);
         const int to = std::min(hi, (b + 1) * kBlockColumns);
         if (cells[b] != nullptr || static_cast<unsigned>(from - heldLo_) < heldCount_) continue;
-        if (std::memchr(paired + from, 0, static_cast<std::size_t>(to - from)) == nullptr) continue;
+        if (allPaired(paired, from, to)) continue;
         if (floats == nullptr) floats = rowAsFloat(i, 0);
         cells[b] = arena_.allocate();
         ++rowBlocks_[i];

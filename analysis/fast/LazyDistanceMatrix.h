@@ -131,6 +131,8 @@ class LazyDistanceMatrix {
     void computeAlignmentBatch(int orderPos) const;
     void computeWindow(int i, int j) const;
     void computeStored(int i, int b) const;
+    // Block b of row `row` into out, and a lower bound of its entries into *minimum.
+    void computeWithBound(const float* row, int b, double* out, float* minimum) const;
     float* minimumSlot(int i, int b) const {
         return minima_.data() + static_cast<std::size_t>(i) * blocksPerRow_ + b;
     }
