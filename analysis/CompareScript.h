@@ -7,13 +7,13 @@
 #include <span>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
 #include "analysis/CompareScriptScan.h"
 #include "analysis/DistanceMatrix.h"
-#include "analysis/MatchedData.h"
 #include "analysis/MatchingTables.h"
-#include "analysis/Spectrogram.h"
+#include "state/Amplitudes.h"
 #include "state/Globals.h"
+#include "state/MatchedData.h"
+#include "state/Spectrogram.h"
 
 // Scores a mimic against the original: aligns the two spectrograms, pairs their frames in
 // nine greedy rounds of loosening tolerance and turns the loudness-weighted penalties into a

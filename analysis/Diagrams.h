@@ -2,10 +2,10 @@
 #include <span>
 #include <vector>
 
-#include "analysis/MatchedData.h"
-#include "analysis/Spectrogram.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "state/MatchedData.h"
+#include "state/Spectrogram.h"
 
 // The hidden analysis diagrams: a spectrogram, or the distance matrix of two spectrograms
 // with the frame pairs of a comparison drawn over it as pluses. Main thread.

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
-#include "analysis/Spectrogram.h"
+#include "state/Amplitudes.h"
+#include "state/Spectrogram.h"
 
 namespace engine {
 class AudioClip;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
-#include "analysis/MatchedData.h"
-#include "analysis/Spectrogram.h"
+#include "state/Amplitudes.h"
+#include "state/MatchedData.h"
+#include "state/Spectrogram.h"
 
 namespace engine {
 class AudioClip;

@@ -7,8 +7,8 @@
 #include "audio/SaveWav.h"
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
-#include "menu/MainMenuManager.h"
 #include "state/Globals.h"
+#include "state/MenuControl.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void playClip(const engine::Ref<engine::Animation>& animator, const char* clip) 
 }
 
 void menuMusicOff() {
-    if (auto* menu = MainMenuManager::find()) menu->TurnBackgroundAudioOff();
+    if (auto* menu = MenuControl::current()) menu->TurnBackgroundAudioOff();
 }
 
 } // namespace

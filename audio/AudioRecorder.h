@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/Spectrogram.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -11,6 +10,7 @@
 #include "engine/Ref.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "state/Spectrogram.h"
 
 // One recording slot: a record button (microphone) and a play button with their images and
 // animation players, one sound, and the slot's own audio player. The round's slots use

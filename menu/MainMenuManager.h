@@ -10,6 +10,7 @@
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
 #include "state/Globals.h"
+#include "state/MenuControl.h"
 #include "state/Subsection.h"
 #include "state/question.h"
 
@@ -18,7 +19,7 @@ class TemplateHolder;
 // The menu controller: owns the catalog, brings the game up when the scene starts, shows
 // the menu page of Globals::menuState, and carries the catalog editing, the game set-up
 // and the settings operations.
-class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
+class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public MenuControl {
   public:
     using Panel = engine::GameObject*;
 
@@ -77,11 +78,11 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // --- start-up and navigation --------------------------------------------------------
     void start() override;
     void StopSequences();
-    void updateUI();
+    void updateUI() override;
     void BackButton();
     void TurnBackgroundAudioOn();
-    void TurnBackgroundAudioOff();
-    void TurnBackgroundAudioOnRestart();
+    void TurnBackgroundAudioOff() override;
+    void TurnBackgroundAudioOnRestart() override;
     void DiskErrorsOff();
 
     // --- category management --------------------------------------------------------------

@@ -6,11 +6,11 @@
 #include "audio/AudioRecorder.h"
 #include "effects/UIAnimationManager.h"
 #include "engine/Log.h"
-#include "menu/MainMenuManager.h"
 #include "round/FinalResultScores.h"
 #include "round/RoundHelpers.h"
 #include "round/textUpdater.h"
 #include "state/Globals.h"
+#include "state/MenuControl.h"
 #include "state/Subsection.h"
 #include "state/player.h"
 
@@ -41,8 +41,8 @@ void clearPlayersFinished() {
         p->isFinished.store(false, std::memory_order_release);
 }
 
-MainMenuManager* menu() {
-    return MainMenuManager::find();
+MenuControl* menu() {
+    return MenuControl::current();
 }
 
 } // namespace

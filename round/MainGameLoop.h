@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/Spectrogram.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "state/Spectrogram.h"
 
 class AudioRecorder;
 class textUpdater;

@@ -4,18 +4,18 @@
 #include "audio/AudioRecorder.h"
 #include "effects/UIAnimationManager.h"
 #include "engine/Audio.h"
-#include "menu/MainMenuManager.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
 #include "state/Globals.h"
+#include "state/MenuControl.h"
 #include "state/Subsection.h"
 
 using roundui::setShown;
 
 namespace {
 
-MainMenuManager* menu() {
-    return MainMenuManager::find();
+MenuControl* menu() {
+    return MenuControl::current();
 }
 
 void menuMusicOff() {

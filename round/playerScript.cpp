@@ -5,9 +5,9 @@
 
 #include "engine/Analytics.h"
 #include "engine/Sequence.h"
-#include "menu/MainMenuManager.h"
 #include "round/RoundHelpers.h"
 #include "state/Globals.h"
+#include "state/MenuControl.h"
 #include "state/player.h"
 
 using roundui::setShown;
@@ -119,7 +119,7 @@ void playerScript::SetNameScreen() {
     while (Globals::playerList.size() > static_cast<size_t>(std::max(playerCount, 0)))
         Globals::playerList.pop_back();
     Globals::menuState = Globals::menuTab::chooseCat;
-    if (auto* m = MainMenuManager::find()) m->updateUI();
+    if (auto* m = MenuControl::current()) m->updateUI();
 }
 
 void playerScript::remapReferences(const engine::CloneMap& map) {

@@ -8,7 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "state/Subsection.h"
-#include "store/GameState.h"
 
 namespace {
 template <size_t N> std::string pick(const char* const (&names)[N], int32_t v) {
@@ -66,7 +65,7 @@ int64_t Globals::GenUniqueID() {
         ++curSoundUniqueID;
     } while (audioClipDictionary.count(curSoundUniqueID) != 0 ||
              std::filesystem::exists(soundFilePath(curSoundUniqueID), ec));
-    GameState().SaveGameSettings();
+    if (saveCounter) saveCounter();
     return curSoundUniqueID;
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
-#include "analysis/Spectrogram.h"
 #include "engine/Ref.h"
 #include "engine/TaskPool.h"
+#include "state/Amplitudes.h"
+#include "state/Spectrogram.h"
 
 namespace engine {
 class AudioClip;
@@ -149,9 +149,11 @@ class Globals {
     // the scene, the data folders, the identifier counter at its starting value.
     static void Initialize();
 
-    // Hands out the next identifier for a user sound and saves the settings at once. An
-    // identifier that is in the dictionary or already has a file is skipped.
+    // Hands out the next identifier for a user sound and saves the settings at once (through
+    // saveCounter). An identifier that is in the dictionary or already has a file is skipped.
     static int64_t GenUniqueID();
+    // Set by the store when it starts: saves the settings, counter included.
+    static inline void (*saveCounter)() = nullptr;
 
     // Raises the counter to at least startingLocUserAudioFiles and the largest user
     // identifier of the catalog, so that no identifier in use is handed out again.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/MatchedData.h"
-#include "analysis/Spectrogram.h"
 #include "engine/Ref.h"
 #include "engine/TaskPool.h"
+#include "state/MatchedData.h"
+#include "state/Spectrogram.h"
 
 class AudioRecorder;
 

@@ -17,6 +17,7 @@ using engine::Log;
 using engine::ObjectStore;
 
 GameState::Catalog GameState::InitiatlizeGameSettings() {
+    Globals::saveCounter = [] { GameState().SaveGameSettings(); };
     const bool hasSettings = ObjectStore::exists(kSettingsKey);
     const bool hasCatalog = ObjectStore::exists(kCatalogKey);
     if (!hasSettings && !hasCatalog) {

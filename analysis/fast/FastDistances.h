@@ -2,12 +2,12 @@
 #include <cstddef>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
 #include "analysis/DistanceMatrix.h"
-#include "analysis/Spectrogram.h"
 #include "analysis/fast/FrameLayout.h"
 #include "analysis/fast/LazyDistanceMatrix.h"
+#include "state/Amplitudes.h"
 #include "state/Globals.h"
+#include "state/Spectrogram.h"
 
 namespace fastscore {
 

@@ -4,9 +4,9 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/Amplitudes.h"
-#include "analysis/Spectrogram.h"
+#include "state/Amplitudes.h"
 #include "state/Globals.h"
+#include "state/Spectrogram.h"
 
 namespace fixtures {
 
