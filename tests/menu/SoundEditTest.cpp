@@ -182,11 +182,13 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     EXPECT_FALSE(std::filesystem::exists(soundFile(c)));
     EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
     EXPECT_EQ(referenceCount(a), -1);
-    EXPECT_FALSE(Globals::globalMutexStart || Globals::globalMutexSound);
+    // The rebuild of the page holds the guards until it has shown the rows.
+    EXPECT_TRUE(Globals::globalMutexStart);
+    advance(1.3);
+    EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
 
     // When the catalog cannot be written, the file of a deleted sound stays: the stored
     // catalog still lists it.
-    advance(1.3);
     std::filesystem::remove(dataDir.path() / "Catalog");
     std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
     ASSERT_TRUE(toggle("toggleChange", "B"));
