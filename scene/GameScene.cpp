@@ -41,6 +41,8 @@ void buildGameScene(engine::Engine&) {
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
     m.playerMenuUI = buildPlayerPage(&canvas).page;
+    // The player page leads back to the main page, at either of its steps.
+    menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 830);
     const RoundLayout round = buildRoundLayout(&canvas);
     // The round controller's own slots only play sounds: they take no place on screen and
     // offer no control.
