@@ -163,6 +163,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     engine::Sequence restoreWhenLoaded();
 
     void restoreDefaultSoundsNow();
+    bool popupRecords() const;
     static void show(Panel p, bool shown = true);
     void beginRound();
     void showSetupAgainIfNotStarted();

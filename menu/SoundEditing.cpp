@@ -93,8 +93,14 @@ void MainMenuManager::clearSubsectionQuestions() {
     editRows_.clear();
 }
 
+// The popup's take is never thrown away by opening the popup afresh over it.
+bool MainMenuManager::popupRecords() const {
+    auto* rec = popupRecorder(changesUI);
+    return rec && rec->isRecording;
+}
+
 void MainMenuManager::addOne() {
-    if (Globals::globalMutex) return;
+    if (Globals::globalMutex || popupRecords()) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     if (editedSubsection && editedSubsection->questionList.size() >= 100) {
         numberOfSupportedSoundsInCategoryAddUI->setActive(true);
@@ -108,6 +114,7 @@ void MainMenuManager::addOne() {
 }
 
 void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
+    if (popupRecords()) return;
     TurnBackgroundAudioOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);

@@ -122,6 +122,11 @@ TEST_F(PressOrder, ATakeInThePopupGoesOnThroughARebuildOfItsPage) {
     EXPECT_EQ(shownRows(menu->editCategoryUI).size(), 1u);
     EXPECT_TRUE(shown(menu->changesUI));
     ASSERT_TRUE(recorder->isRecording) << "the capture goes on";
+    // Opening the popup afresh would throw the take away: it waits for the stop.
+    ASSERT_TRUE(press("callEdit", "Two 2"));
+    ASSERT_TRUE(press("addOne"));
+    ASSERT_TRUE(recorder->isRecording);
+    EXPECT_FALSE(menu->currentQuestion->boundUI) << "still the new sound";
     ASSERT_TRUE(press("recordCat")); // the stop press stops it
     EXPECT_FALSE(recorder->isRecording);
     EXPECT_FALSE(Globals::isRecording);
