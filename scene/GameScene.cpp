@@ -41,7 +41,9 @@ void buildGameScene(engine::Engine&) {
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
     m.playerMenuUI = buildPlayerPage(&canvas).page;
-    // The player page leads back to the main page, at either of its steps.
+    // The player page takes the whole page, like the menu's own, and leads back to the main
+    // page from either of its steps.
+    m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
     menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 830);
     const RoundLayout round = buildRoundLayout(&canvas);
     // The round controller's own slots only play sounds: they take no place on screen and
