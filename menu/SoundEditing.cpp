@@ -142,6 +142,12 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
 
+    // A take still being recorded ends as its stop press would end it: trimmed, and not
+    // played back as the popup closes.
+    if (auto* rec = popupRecorder(changesUI); rec && rec->isRecording) {
+        rec->recordCat();
+        rec->StopPlaying();
+    }
     TurnBackgroundAudioOn();
     stopActiveRecorder(true);
     changesUI->setActive(false);

@@ -158,6 +158,21 @@ TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIde
     EXPECT_EQ(text.find("100001"), std::string::npos);
 }
 
+TEST_F(SoundEditing, SavingDuringATakeSavesItTrimmed) {
+    ASSERT_TRUE(press("addOne"));
+    mic->feed(tone(0.5));
+    ASSERT_TRUE(press("recordCat"));
+    advance(0.8);
+    save(); // no stop press first
+    ASSERT_EQ(mine()->questionList.size(), 1u);
+    const auto& saved = mine()->questionList[0];
+    ASSERT_TRUE(saved->sound);
+    EXPECT_LT(saved->sound->samples(), 44100) << "the silence of the capture is cut off";
+    EXPECT_TRUE(std::filesystem::exists(soundFile(saved->uniqueID)));
+    EXPECT_FALSE(popupRecorder()->audioSource->isPlaying());
+    EXPECT_FALSE(Globals::isRecording);
+}
+
 TEST_F(SoundEditing, ClosingANewSoundWithoutSavingChangesNothing) {
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(press("enableconf"));
