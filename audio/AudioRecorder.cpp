@@ -105,6 +105,8 @@ void AudioRecorder::recordCat() {
         return;
     }
     menuMusicOff();
+    // The slot's own playback would play into the capture and outlive it.
+    stopOwnPlayback();
     startCapture(time);
     recordSequence = startSequence(changeCat());
     isRecording = true;

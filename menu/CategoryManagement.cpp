@@ -26,13 +26,13 @@ engine::Color randomTileColor() {
 
 // Fills a copy of the tile template with the category it stands for.
 engine::GameObject& makeTile(engine::GameObject& tileTemplate,
-                             const std::shared_ptr<Subsection>& cat) {
+                             const std::shared_ptr<Subsection>& cat, PageRows<Subsection>& tiles) {
     auto tile = engine::GameObject::instantiate(tileTemplate, tileTemplate.parent());
     if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
         input->text = cat->catName;
     if (auto* image = tile->getComponent<engine::Image>()) image->color = cat->catColor;
     if (auto* ui = tile->getComponent<SubsectionUI>()) ui->subsec = cat;
-    cat->boundUI = tile.get();
+    tiles.add(*tile, cat);
     tile->setActive(true);
     return *tile;
 }
@@ -43,17 +43,12 @@ void MainMenuManager::setCategories(engine::GameObject& tileTemplate) {
     tileTemplate.setActive(false);
     clearCategories();
     for (auto& cat : subsec)
-        makeTile(tileTemplate, cat);
+        makeTile(tileTemplate, cat, tiles_);
 }
 
+// Every tile built goes, also those of categories that have left the catalog since.
 void MainMenuManager::clearCategories() {
-    for (auto& cat : subsec) {
-        if (auto* tile = cat->boundUI.get()) {
-            tile->setActive(false);
-            tile->destroy();
-        }
-        cat->boundUI.reset();
-    }
+    tiles_.clear();
 }
 
 void MainMenuManager::addCat() {
@@ -76,7 +71,7 @@ std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
     cat->catName = catName;
     cat->catColor = catColor;
     subsec.insert(subsec.begin(), cat);
-    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat);
+    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat, tiles_);
     return cat;
 }
 

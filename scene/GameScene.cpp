@@ -41,6 +41,10 @@ void buildGameScene(engine::Engine&) {
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
     m.playerMenuUI = buildPlayerPage(&canvas).page;
+    // The player page takes the whole page, like the menu's own, and leads back to the main
+    // page from either of its steps.
+    m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
+    menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 830);
     const RoundLayout round = buildRoundLayout(&canvas);
     // The round controller's own slots only play sounds: they take no place on screen and
     // offer no control.
