@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "AnalysisFixtures.h"
@@ -28,16 +27,16 @@
 // - Original frame 3 has its copy at mimic frame 3, which is cut, and no other imitation; by
 //   round 9 every mimic frame within its widest spread is paired: it costs the fixed penalty.
 // - Copies pair with their own frame in round 1 at distance 0 and cost 0.
-// - A swap's frames are 2 from everything but each other's imitation, so only the rounds whose
-//   spread reaches k = second - first and whose threshold is above d can pair them, and the
-//   first of those does. Its penalty is d × (1 + g) × the round's penalty multiplier, with
+// - A swap's original frames are 2 from every mimic frame but their imitations, so only the
+//   rounds whose spread reaches k = second - first and whose threshold is above d can pair them,
+//   and the first of those does. Its penalty is d × (1 + g) × the round's penalty multiplier, with
 //   g = k / 64 × distance multiplier × 1.5 (Medium) or 2 (Hard).
 // - Round 9 finds free only the frames of its own swaps and the copies of the cut frames
 //   62-63, each 2 from every other original frame. A swap of k = 1 at 1.5 takes its
 //   imitation, as 1.5 × (1 + g) < 2; the frames of a swap just beyond the widest spread each
 //   take their own mimic frame at k = 0: 2 × 1 × 16 = 32.
-// - Equal loudness: each counted frame weighs 0.75 / 59 + 0.25 / 59 (the float nearest
-//   1 / 59), so total = (sum of the penalties) / 59 to well within the score's precision.
+// - Equal loudness: each counted frame weighs 0.75 / 59 + 0.25 × u, u the float nearest
+//   1 / 59, so total = (sum of the penalties) / 59 to well within the score's precision.
 //   score = (32 - total - f) × 3.125.
 
 using Difficulty = Globals::Difficulty;
