@@ -3,6 +3,7 @@
 
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/SubsectionUI.h"
 #include "store/GameState.h"
@@ -15,6 +16,16 @@ bool selected(const Subsection& s) {
     if (!tile) return false;
     auto* ui = tile->getComponent<SubsectionUI>();
     return ui && ui->toggleOn;
+}
+
+// The sounds of the selected categories.
+std::vector<std::shared_ptr<question>>
+selectedSounds(const std::vector<std::shared_ptr<Subsection>>& categories) {
+    std::vector<std::shared_ptr<question>> sounds;
+    for (auto& cat : categories)
+        if (selected(*cat))
+            sounds.insert(sounds.end(), cat->questionList.begin(), cat->questionList.end());
+    return sounds;
 }
 
 engine::Color randomTileColor() {
@@ -94,6 +105,8 @@ void MainMenuManager::mergeCategories() {
         numberOfSupportedSoundsInCategoryMergeUI->setActive(true);
         return;
     }
+    // A merge copies the sounds with their clips and references: all must be attached.
+    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
     auto merged = std::make_shared<Subsection>();
     for (auto& cat : subsec) {
         if (!selected(*cat)) continue;
@@ -123,6 +136,7 @@ void MainMenuManager::removeCategories() {
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
     confirmPopUp->setActive(false);
+    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
 
     std::vector<int64_t> ids;
     int removed = 0;

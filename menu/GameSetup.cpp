@@ -6,6 +6,7 @@
 #include "audio/SaveWav.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "menu/SceneLookup.h"
@@ -127,7 +128,11 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
         co_return;
     }
     Globals::numRandomQuestions = n;
-    auto selection = drawSelection(quiz->questionList, n);
+    // Drawn from a copy: a start that must wait for the clips of its sounds leaves the set-up
+    // as it was.
+    auto pool = quiz->questionList;
+    auto selection = drawSelection(pool, n);
+    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
     Globals::menuState = Globals::menuTab::disabled;
@@ -195,6 +200,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
         numberSoundsSuportedChooseUI->setActive(true);
         co_return;
     }
+    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     for (auto& q : selection)
         trimForPlay(*q);
     quiz->totalQuestions = k;

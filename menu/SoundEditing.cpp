@@ -1,5 +1,6 @@
 // The edit page of one category: its sound rows, the sound popup and deleting sounds.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "audio/WavData.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/CrashReport.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "store/GameState.h"
@@ -115,6 +117,8 @@ void MainMenuManager::addOne() {
 
 void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
     if (popupRecords()) return;
+    // A sound whose clip is not attached yet is not edited before it is.
+    if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
     TurnBackgroundAudioOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
@@ -236,13 +240,22 @@ void MainMenuManager::remove() {
     confirmPopUp->setActive(false);
     if (!editedSubsection) return;
 
+    auto& list = editedSubsection->questionList;
+    auto chosen = [this](const question& q) {
+        auto* row = editRows_.rowOf(q);
+        auto* toggle = row ? row->getComponentInChildren<engine::Toggle>(true) : nullptr;
+        return toggle && toggle->isOn;
+    };
+    std::vector<std::shared_ptr<question>> deleted;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(deleted),
+                 [&](const auto& q) { return chosen(*q); });
+    if (LoadingSoundsNotice::holdsBack(deleted)) return;
+
     std::vector<int64_t> ids;
     int removed = 0;
-    auto& list = editedSubsection->questionList;
     for (size_t i = list.size(); i-- > 0;) {
         auto* row = editRows_.rowOf(*list[i]);
-        auto* toggle = row ? row->getComponentInChildren<engine::Toggle>(true) : nullptr;
-        if (!toggle || !toggle->isOn) continue;
+        if (!chosen(*list[i])) continue;
         if (list[i]->uniqueID >= Globals::startingLocUserAudioFiles)
             ids.push_back(list[i]->uniqueID);
         row->setActive(false);

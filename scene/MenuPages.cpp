@@ -1,6 +1,7 @@
 #include "scene/MenuPages.h"
 
 #include "effects/TemplateHolder.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MenuConnecterObject.h"
 #include "scene/Layout.h"
 #include "scene/ListLayout.h"
@@ -106,6 +107,12 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     m.diskErrorSoundsUI =
         &layout::notice(canvas, "diskErrorSoundsUI", "Some of your sounds could not be loaded.",
                         "DiskErrorsOff", off);
+
+    // Over every page, without covering it: a press that waits for the stored sounds says so.
+    auto& loading = layout::panel(&canvas, "loadingSoundsUI", {20, 880, 500, 56},
+                                  {1.f, 0.97f, 0.8f, 0.95f}, false);
+    loading.addComponent<LoadingSoundsNotice>().message =
+        &layout::label(loading, "Message", "", {10, 8, 480, 40}, 22);
 }
 
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {

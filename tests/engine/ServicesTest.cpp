@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -106,10 +107,13 @@ TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
     while (!allDone() && ++spins < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(allDone()) << "the pool's work waited for files that hang";
-    EXPECT_GT(TaskPool::running(), 0);
+    EXPECT_TRUE(std::none_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); }));
 
     // Writers come and go until every read has given up on its pipe.
-    for (int i = 0; i < 5000 && TaskPool::running() > 0; ++i) {
+    auto readsDone = [&] {
+        return std::all_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); });
+    };
+    for (int i = 0; i < 5000 && !readsDone(); ++i) {
         for (unsigned k = 0; k < n; ++k) {
             auto pipe = dataDir.path() / ("pipe" + std::to_string(k) + ".wav");
             const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
