@@ -65,11 +65,12 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
         auto clip = await(*engine, loadWavAsync(path));
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name, c.name);
-        EXPECT_EQ(clip->samples(), 100);
-        EXPECT_EQ(clip->channels(), c.channels);
-        EXPECT_EQ(clip->frequency(), c.rate);
+        // One channel at 44.1 kHz, whatever the file holds.
+        EXPECT_NEAR(clip->samples(), 100.0 * 44100 / c.rate, 1.0);
+        EXPECT_EQ(clip->channels(), 1);
+        EXPECT_EQ(clip->frequency(), 44100);
         EXPECT_TRUE(clip->isReady());
-        EXPECT_NEAR(clip->data()[10], 0.5f, 0.01f);
+        EXPECT_NEAR(clip->data()[clip->data().size() / 2], 0.5f, 0.01f);
     }
 }
 
