@@ -19,22 +19,12 @@
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
 #include "support/EngineFixture.h"
+#include "support/WavFiles.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-void writeWav(const fs::path& p, int format, int channels, int rate, const std::vector<float>& v) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = format;
-    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, v.data(), sf_count_t(v.size()) / channels);
-    sf_close(f);
-}
-
 std::shared_ptr<AudioClip> await(Engine& e, const std::shared_ptr<AudioFileLoader::Request>& r) {
     for (int i = 0; i < 600 && !r->done(); ++i) {
         TaskPool::waitAll();
@@ -61,7 +51,7 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
         SCOPED_TRACE(c.name);
         std::vector<float> v(std::size_t(100 * c.channels), 0.5f);
         auto path = dataDir.path() / (std::string(c.name) + ".wav");
-        writeWav(path, c.format, c.channels, c.rate, v);
+        writeSoundFile(path, v, c.channels, c.rate, c.format);
         auto clip = await(*engine, loadWavAsync(path));
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name, c.name);
