@@ -245,13 +245,27 @@ TEST_F(ScoreCommand, AnOriginalWithInfiniteSamplesStillMatchesItself) {
     EXPECT_EQ(run({"--no-trim", f, f}).out, "99.999\n");
 }
 
-TEST_F(ScoreCommand, SoundsLongerThanTheGameReadsAreRefusedOnOneLine) {
-    const fs::path p = silence("long.wav", 8000, 301);
-    const Outcome r = run({p.string(), file("original.wav")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "soundalike-score: cannot read " + p.string() +
-                         ": the sound lasts 301.0 s, longer than the 300.0 s a sound may last\n");
+TEST_F(ScoreCommand, SoundsTooLongToReadOrToCompareAreRefusedOnOneLine) {
+    const std::string tooLong = silence("long.wav", 8000, 301).string();
+    const std::string nearly = silence("nearly-five-minutes.wav", 44100, 299).string();
+    const std::string o = file("original.wav");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{tooLong, o},
+         "cannot read " + tooLong +
+             ": the sound lasts 301.0 s, longer than the 300.0 s a sound may last"},
+        // 51 503 frames each: refused before either is analysed.
+        {{"--no-trim", nearly, nearly},
+         "cannot score " + nearly + " against " + nearly + ": the sounds are too long to compare"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "soundalike-score: " + c.message + "\n");
+    }
 }
 
 TEST_F(ScoreCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
@@ -259,7 +273,7 @@ TEST_F(ScoreCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
     // Nearly five minutes of sound need 53 MB once decoded.
-    const fs::path p = silence("nearly-five-minutes.wav", 44100, 299);
+    const fs::path p = silence("nearly-five-minutes-oom.wav", 44100, 299);
     // The program itself, in an address space of 40 MB: enough to start, not to read.
     const fs::path err = dir / "oom-stderr.txt";
     const std::string command = "ulimit -v 40000; exec '" + std::string(SOUNDALIKE_SCORE_BINARY) +
