@@ -24,8 +24,9 @@ std::string seconds(double s) {
 }
 
 std::string tooLong(double lengthSeconds) {
-    return "the sound lasts " + seconds(lengthSeconds) + " s, longer than the " +
-           seconds(kMaxSoundSeconds) + " s a sound may last";
+    // Rounded up, so that the length shown is never the limit itself.
+    return "the sound lasts " + seconds(std::ceil(lengthSeconds * 10.0) / 10.0) +
+           " s, longer than the " + seconds(kMaxSoundSeconds) + " s a sound may last";
 }
 
 // Streams one channel from the file's rate to the game's, block by block.
