@@ -68,6 +68,31 @@ std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float secon
     return clip;
 }
 
+Names namesOf(const GameState::Catalog& catalog) {
+    Names out;
+    for (const auto& s : catalog) {
+        std::vector<int64_t> ids;
+        for (const auto& q : s->questionList)
+            ids.push_back(q->uniqueID);
+        out.emplace_back(s->catName, ids);
+    }
+    return out;
+}
+
+nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids) {
+    nlohmann::json sounds = nlohmann::json::array();
+    for (int64_t id : ids)
+        sounds.push_back({{"soundName", "s" + std::to_string(id)}, {"uniqueID", id}});
+    return {{"catName", name},
+            {"catColor", {{"r", 0.0}, {"g", 0.0}, {"b", 0.0}, {"a", 1.0}}},
+            {"questionList", sounds}};
+}
+
+std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 StoreFixture::StoreFixture() {
     resetGlobals();
     buildScene();
