@@ -1,10 +1,9 @@
 #include <fstream>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/ObjectStore.h"
-#include "support/EngineFixture.h"
+#include "support/StoreFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -91,30 +90,8 @@ TEST_F(Store, KeysAreNeverPaths) {
     }
 }
 
-namespace {
-// Things at a document's name that exist but cannot be read as a document.
-struct Blocker {
-    const char* name;
-    void (*make)(const fs::path& at);
-    fs::file_type type;
-};
-const Blocker kBlockers[] = {
-    {"folder",
-     [](const fs::path& at) {
-         fs::create_directory(at);
-         writeRaw(at / "inside", "x");
-     },
-     fs::file_type::directory},
-    {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
-     fs::file_type::fifo},
-    {"dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); },
-     fs::file_type::symlink},
-    {"link loop", [](const fs::path& at) { fs::create_symlink(at, at); }, fs::file_type::symlink},
-};
-} // namespace
-
 TEST_F(Store, DocumentThatCannotBeReadIsHeldAndNeverWrittenOver) {
-    for (const Blocker& b : kBlockers) {
+    for (const DocumentBlocker& b : kDocumentBlockers) {
         SCOPED_TRACE(b.name);
         const fs::path at = dataDir.path() / "Catalog";
         b.make(at);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -15,20 +13,6 @@ using engine::LogLevel;
 namespace fs = std::filesystem;
 
 namespace {
-// Things at a document's name that exist but cannot be read.
-struct Blocker {
-    const char* name;
-    void (*make)(const fs::path& at);
-    fs::file_type type;
-};
-const Blocker kBlockers[] = {
-    {"folder", [](const fs::path& at) { fs::create_directory(at); }, fs::file_type::directory},
-    {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
-     fs::file_type::fifo},
-    {"dangling link", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); },
-     fs::file_type::symlink},
-};
-
 const Names kDefaults{{"Animals", {100, 101}}, {"Machines", {102}}};
 } // namespace
 
@@ -47,12 +31,12 @@ class UnreadableDocuments : public StoreFixture {
     }
 
     // Puts the document aside and `b` in its place.
-    void block(const std::string& key, const Blocker& b) {
+    void block(const std::string& key, const DocumentBlocker& b) {
         fs::rename(dataDir.path() / key, dataDir.path() / (key + ".real"));
         b.make(dataDir.path() / key);
     }
     void unblock(const std::string& key) {
-        fs::remove(dataDir.path() / key);
+        fs::remove_all(dataDir.path() / key);
         fs::rename(dataDir.path() / (key + ".real"), dataDir.path() / key);
     }
     bool panelNames(const std::string& key) const {
@@ -64,7 +48,7 @@ class UnreadableDocuments : public StoreFixture {
 };
 
 TEST_F(UnreadableDocuments, ACatalogThatCannotBeReadIsLeftAloneAndTheGamePlaysTheDefaults) {
-    for (const Blocker& b : kBlockers) {
+    for (const DocumentBlocker& b : kDocumentBlockers) {
         SCOPED_TRACE(b.name);
         block("Catalog", b);
         auto catalog = startUp();
@@ -99,7 +83,7 @@ TEST_F(UnreadableDocuments, ACatalogThatCannotBeReadIsLeftAloneAndTheGamePlaysTh
 }
 
 TEST_F(UnreadableDocuments, SettingsThatCannotBeReadKeepTheirFileAndStartFromTheStartValues) {
-    block("GameSettings", kBlockers[0]);
+    block("GameSettings", kDocumentBlockers[0]);
     const auto catalog = startUp();
     EXPECT_EQ(namesOf(catalog), (Names{{"Mine", {userSound, 100}}}));
     EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Standard);
@@ -114,7 +98,7 @@ TEST_F(UnreadableDocuments, SettingsThatCannotBeReadKeepTheirFileAndStartFromThe
 
     // Both at once: the panel names both files.
     restart();
-    block("Catalog", kBlockers[1]);
+    block("Catalog", kDocumentBlockers[1]);
     EXPECT_EQ(namesOf(startUp()), kDefaults);
     EXPECT_TRUE(panelNames("GameSettings") && panelNames("Catalog")) << diskErrorText->text;
     waitForSounds();

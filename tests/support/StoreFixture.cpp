@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include "audio/SaveWav.h"
@@ -92,6 +93,24 @@ std::string fileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+const std::vector<DocumentBlocker> kDocumentBlockers = {
+    {"folder",
+     [](const std::filesystem::path& at) {
+         std::filesystem::create_directory(at);
+         std::ofstream(at / "inside") << "x";
+     },
+     std::filesystem::file_type::directory},
+    {"FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+     std::filesystem::file_type::fifo},
+    {"dangling link",
+     [](const std::filesystem::path& at) {
+         std::filesystem::create_symlink(at.string() + ".gone", at);
+     },
+     std::filesystem::file_type::symlink},
+    {"link loop", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at, at); },
+     std::filesystem::file_type::symlink},
+};
 
 StoreFixture::StoreFixture() {
     resetGlobals();

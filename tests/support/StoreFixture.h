@@ -28,6 +28,15 @@ nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids
 // The bytes of a file; empty when it cannot be read.
 std::string fileBytes(const std::filesystem::path& p);
 
+// Things at a document's name that exist but cannot be read as a document: a folder (with a
+// file in it), a FIFO, a dangling link, a link to itself.
+struct DocumentBlocker {
+    const char* name;
+    void (*make)(const std::filesystem::path& at);
+    std::filesystem::file_type type;
+};
+extern const std::vector<DocumentBlocker> kDocumentBlockers;
+
 // The game as the menu controller starts it, on a fresh engine with a temporary data folder:
 // a default catalog of two categories (sounds 100, 101 and 102) and a secret one (sound 110),
 // the new-sound and empty-sound clips, and the disk-error panel with its label.
