@@ -181,6 +181,11 @@ std::optional<std::string> ObjectStore::heldBecause(const std::string& key) {
     return std::nullopt;
 }
 
+void ObjectStore::releaseAll() {
+    std::lock_guard lock(g_heldMutex);
+    g_held.clear();
+}
+
 void ObjectStore::save(const std::string& key, const nlohmann::json& value) {
     if (auto why = heldBecause(key))
         throw StoreIoError("Not saved over " + pathOf(key).string() +

@@ -50,6 +50,8 @@ class ObjectStore {
     static std::filesystem::path pathOf(const std::string& key);
     // Why the document is held in this run; nothing when it is not.
     static std::optional<std::string> heldBecause(const std::string& key);
+    // A new run: every document is read afresh before it is held again.
+    static void releaseAll();
 
     // Moves an undecodable document aside and logs why; returns the new path, or an empty
     // one when it could not be moved.

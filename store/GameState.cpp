@@ -49,6 +49,7 @@ void removeLeftovers() {
 
 GameState::Catalog GameState::InitiatlizeGameSettings() {
     Globals::saveCounter = [] { GameState().SaveGameSettings(); };
+    ObjectStore::releaseAll();
     removeLeftovers();
     // Anything at a document's name (even what cannot be read) means a later run: it is
     // never taken for a first run and written over.

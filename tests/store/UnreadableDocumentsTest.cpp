@@ -103,12 +103,15 @@ TEST_F(UnreadableDocuments, SettingsThatCannotBeReadKeepTheirFileAndStartFromThe
     EXPECT_TRUE(panelNames("GameSettings") && panelNames("Catalog")) << diskErrorText->text;
     waitForSounds();
 
+    // Settings readable again and nothing at all in the catalog's place: the default catalog is
+    // written as usual.
     restart();
     unblock("GameSettings");
-    unblock("Catalog");
-    startUp();
+    fs::remove(dataDir.path() / "Catalog");
+    EXPECT_EQ(namesOf(startUp()), kDefaults);
     EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Detailed);
     EXPECT_FALSE(diskErrorPanel->activeSelf());
+    EXPECT_EQ(readDocument("Catalog")["catalogGame"].size(), 2u);
     waitForSounds();
 }
 
