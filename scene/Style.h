@@ -102,6 +102,7 @@ enum class Role {
     Card,       // a panel drawn as a raised card
     PlayerName, // a player's name, in the player's colour
     Kicker,     // a small line above a big one
+    Display,    // a big bold line (the next sound's name)
     Medal,      // the place of a result row: 1st, 2nd and 3rd as medals
     ScoreBar,   // a score: its bar fills and its number counts up
     Podium,     // a final place: a block of the podium

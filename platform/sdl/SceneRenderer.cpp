@@ -245,11 +245,12 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     std::erase_if(shownFor_, [&](const auto& e) { return e.second.second != frame_; });
     std::erase_if(tweens_, [&](const auto& e) { return e.second.frame != frame_; });
     std::erase_if(age_, [&](const auto& e) { return e.second.second != frame_; });
-    // The topmost page or popup: when it changes, the focus goes to its main action.
-    const void* key = nullptr;
+    // The pages and popups on show: when they change, the focus goes to the main action.
+    std::size_t key = 0;
     for (const Item& it : items_)
-        if (!it.backdrop && (isDialog(*it.o) || (it.o->parent() && !it.o->parent()->parent())))
-            key = it.o;
+        if (!it.backdrop && (isDialog(*it.o) || (it.o->size.x >= PortraitLayout::kWidth &&
+                                                 it.o->size.y >= PortraitLayout::kHeight)))
+            key = key * 31 + std::hash<const void*>{}(it.o);
     if (key != pageKey_) {
         pageKey_ = key;
         focusPending_ = true;

@@ -121,7 +121,7 @@ class SceneRenderer {
     std::map<const engine::GameObject*, engine::Color> background_; // what it is painted on
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> age_; // seconds shown
     std::map<const engine::Text*, std::pair<std::string, double>> scoreSince_;
-    const void* pageKey_ = nullptr; // the topmost page or popup, for the first focus
+    std::size_t pageKey_ = 0; // the pages and popups on show, for the first focus
     bool focusPending_ = false;
     std::map<const engine::GameObject*, float> scroll_; // logical units scrolled
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> shownFor_; // age, frame

@@ -96,6 +96,7 @@ ImFont* SceneRenderer::fontFor(const Item& item) const {
     case Role::ScoreBar:
     case Role::Podium:
     case Role::Record:
+    case Role::Display:
         return bold;
     default:
         return regular;
@@ -309,6 +310,7 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
     ImFont* font = fontFor(item);
     float size = t.fontSize;
     std::string shown = t.text;
+    if (item.styled && item.role != Role::ScoreBar && !shown.empty()) shown = item.styled->prefix + shown;
     Color ink = t.color;
     switch (item.role) {
     case Role::Header:
@@ -333,7 +335,6 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
     }
     case Role::PlayerName:
         ink = style::playerColour(playerOf(item));
-        if (item.styled) shown = item.styled->prefix + shown;
         break;
     case Role::Kicker:
         ink = P.inkSoft;
@@ -488,8 +489,9 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         // A big round button keeps its word under it.
         if (item.role != Role::IconButton && d >= 80 * s && !text.empty()) {
             const float px = style::kType.label * s;
-            paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + 6 * s),
-                        ImVec2(b.x + 40 * s, cb.y + 6 * s + px * 1.3f), text,
+            const float below = item.role == Role::Record ? 26 * s : 6 * s; // clear of its rings
+            paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + below),
+                        ImVec2(b.x + 40 * s, cb.y + below + px * 1.3f), text,
                         paint::col(P.ink, alpha), engine::TextAlign::Center);
             note(item, text, style::kType.label, P.ink, below);
         }
