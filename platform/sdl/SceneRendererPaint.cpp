@@ -489,9 +489,9 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         // A big round button keeps its word under it.
         if (item.role != Role::IconButton && d >= 80 * s && !text.empty()) {
             const float px = style::kType.label * s;
-            const float below = item.role == Role::Record ? 26 * s : 6 * s; // clear of its rings
-            paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + below),
-                        ImVec2(b.x + 40 * s, cb.y + below + px * 1.3f), text,
+            const float gap = item.role == Role::Record ? 26 * s : 6 * s; // clear of its rings
+            paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + gap),
+                        ImVec2(b.x + 40 * s, cb.y + gap + px * 1.3f), text,
                         paint::col(P.ink, alpha), engine::TextAlign::Center);
             note(item, text, style::kType.label, P.ink, below);
         }
