@@ -63,9 +63,8 @@ engine::Animation& animator(GameObject* o, std::initializer_list<const char*> cl
     return a;
 }
 
-const std::vector<engine::Color> kSlotColours = {
-    style::kPalette.record, style::kPalette.onRecord, style::kPalette.play,
-    style::kPalette.onRecord};
+const std::vector<engine::Color> kSlotColours = {style::kPalette.record, style::kPalette.onRecord,
+                                                 style::kPalette.play, style::kPalette.onRecord};
 
 } // namespace
 

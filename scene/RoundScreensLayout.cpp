@@ -57,8 +57,8 @@ void unseen(GameObject& o) {
 // Keeps a round button at its place while the round parks it for its entrance.
 void home(GameObject& o, float x, float y, float w, float h) {
     at(o, x, y, w, h);
-    auto& s = style::give(o, style::buttonLook(o.getComponent<engine::Button>()->operation, o.name)
-                                 .role);
+    auto& s =
+        style::give(o, style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).role);
     s.icon = style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).icon;
     s.hasHome = true;
     s.homeX = x;
@@ -120,8 +120,7 @@ void placeTransitions(GameObject& round) {
     label(part(next, "NextPlayerText"), 20, 130, 420, 40, kType.body, Role::Kicker);
     label(part(next, "playerNamePlayerTransition"), 20, 176, 420, 140, 56, Role::PlayerName)
         ->prefix = "Pass to ";
-    label(part(next, "currentQuestionPlayerTransition"), 20, 340, 420, 40, kType.body,
-          Role::Kicker)
+    label(part(next, "currentQuestionPlayerTransition"), 20, 340, 420, 40, kType.body, Role::Kicker)
         ->prefix = "Sound ";
     label(part(next, "SoundTextPlayerTransition"), 20, 384, 420, 90, 34);
 }
@@ -171,8 +170,8 @@ void placeFinalRanking(GameObject& round) {
         const char* name;
         float x, top;
     };
-    for (const Place& p : {Place{"Place1st", 195, 110}, Place{"Place2nd", 30, 170},
-                           Place{"Place3rd", 360, 230}}) {
+    for (const Place& p :
+         {Place{"Place1st", 195, 110}, Place{"Place2nd", 30, 170}, Place{"Place3rd", 360, 230}}) {
         GameObject& place = part(final, p.name);
         at(place, p.x, p.top, 150, 580 - p.top);
         label(part(place, "playerText"), 0, 0, 150, 44, kType.body, Role::PlayerName);

@@ -93,10 +93,14 @@ ButtonLook buttonLook(const std::string& operation, const std::string& objectNam
     };
     // The menu's tab buttons all call setMenu: the object's name says which one it is.
     static const Entry kTabs[] = {
-        {"Play", Role::Primary, Icon::Play},        {"Categories", Role::Secondary, Icon::Folder},
-        {"Settings", Role::Secondary, Icon::Settings}, {"HowToPlay", Role::Secondary, Icon::Help},
-        {"Tips", Role::Secondary, Icon::Tip},       {"About", Role::Secondary, Icon::Info},
-        {"Credits", Role::Secondary, Icon::Heart},  {"Back", Role::IconButton, Icon::Back},
+        {"Play", Role::Primary, Icon::Play},
+        {"Categories", Role::Secondary, Icon::Folder},
+        {"Settings", Role::Secondary, Icon::Settings},
+        {"HowToPlay", Role::Secondary, Icon::Help},
+        {"Tips", Role::Secondary, Icon::Tip},
+        {"About", Role::Secondary, Icon::Info},
+        {"Credits", Role::Secondary, Icon::Heart},
+        {"Back", Role::IconButton, Icon::Back},
     };
     if (operation == "setMenu") {
         for (const Entry& e : kTabs)
@@ -133,8 +137,7 @@ engine::Color over(const engine::Color& top, const engine::Color& below) {
 
 engine::Color inkOn(const engine::Color& background) {
     const engine::Color white{1, 1, 1, 1};
-    return contrast(kPalette.ink, background) >= contrast(white, background) ? kPalette.ink
-                                                                              : white;
+    return contrast(kPalette.ink, background) >= contrast(white, background) ? kPalette.ink : white;
 }
 
 float neededContrast(float fontSize) {

@@ -14,25 +14,25 @@ class GameObject;
 namespace style {
 
 struct Palette {
-    engine::Color canvas{1.f, 0.969f, 0.925f, 1};      // warm cream behind every page
-    engine::Color surface{1, 1, 1, 1};                 // cards, rows, fields
-    engine::Color ink{0.118f, 0.106f, 0.180f, 1};      // body text
-    engine::Color inkSoft{0.345f, 0.325f, 0.431f, 1};  // secondary text
-    engine::Color header{0.357f, 0.235f, 0.769f, 1};   // header bars, logo, accents
-    engine::Color onHeader{1, 1, 1, 1};                // text on header bars
-    engine::Color primary{1.f, 0.784f, 0.239f, 1};     // the page's main action
+    engine::Color canvas{1.f, 0.969f, 0.925f, 1};     // warm cream behind every page
+    engine::Color surface{1, 1, 1, 1};                // cards, rows, fields
+    engine::Color ink{0.118f, 0.106f, 0.180f, 1};     // body text
+    engine::Color inkSoft{0.345f, 0.325f, 0.431f, 1}; // secondary text
+    engine::Color header{0.357f, 0.235f, 0.769f, 1};  // header bars, logo, accents
+    engine::Color onHeader{1, 1, 1, 1};               // text on header bars
+    engine::Color primary{1.f, 0.784f, 0.239f, 1};    // the page's main action
     engine::Color onPrimary{0.118f, 0.106f, 0.180f, 1};
-    engine::Color secondary{1, 1, 1, 1};               // other actions
+    engine::Color secondary{1, 1, 1, 1}; // other actions
     engine::Color onSecondary{0.357f, 0.235f, 0.769f, 1};
-    engine::Color danger{0.788f, 0.149f, 0.224f, 1};   // delete, leave
+    engine::Color danger{0.788f, 0.149f, 0.224f, 1}; // delete, leave
     engine::Color onDanger{1, 1, 1, 1};
-    engine::Color record{0.918f, 0.204f, 0.263f, 1};   // the record button
-    engine::Color play{0.106f, 0.588f, 0.392f, 1};     // play buttons
+    engine::Color record{0.918f, 0.204f, 0.263f, 1}; // the record button
+    engine::Color play{0.106f, 0.588f, 0.392f, 1};   // play buttons
     engine::Color onRecord{1, 1, 1, 1};
-    engine::Color track{0.894f, 0.871f, 0.831f, 1};    // empty bars and rings
-    engine::Color focus{0.082f, 0.447f, 0.878f, 1};    // the keyboard focus ring
+    engine::Color track{0.894f, 0.871f, 0.831f, 1}; // empty bars and rings
+    engine::Color focus{0.082f, 0.447f, 0.878f, 1}; // the keyboard focus ring
     engine::Color shadow{0.173f, 0.118f, 0.306f, 0.22f};
-    engine::Color scrim{0.09f, 0.07f, 0.16f, 0.55f};   // dims the page under a popup
+    engine::Color scrim{0.09f, 0.07f, 0.16f, 0.55f}; // dims the page under a popup
     engine::Color gold{0.961f, 0.725f, 0.102f, 1};
     engine::Color silver{0.690f, 0.722f, 0.769f, 1};
     engine::Color bronze{0.804f, 0.498f, 0.196f, 1};
@@ -50,10 +50,10 @@ struct TypeScale {
 
 struct Spacing {
     float xs = 4, s = 8, m = 16, l = 24, xl = 32;
-    float margin = 20;    // from the canvas edge
-    float target = 56;    // the least height and width of a touch target (48 and more)
-    float headerH = 100;  // the header bar of a menu page
-    float controlH = 72;  // an ordinary button
+    float margin = 20;   // from the canvas edge
+    float target = 56;   // the least height and width of a touch target (48 and more)
+    float headerH = 100; // the header bar of a menu page
+    float controlH = 72; // an ordinary button
 };
 
 struct Radii {

@@ -16,6 +16,7 @@ std::optional<std::filesystem::path> findFont(const std::vector<std::filesystem:
                                               bool bold = false);
 
 // The icon font (Font Awesome, from Debian's fonts-font-awesome) in the same folders.
-std::optional<std::filesystem::path> findIconFont(const std::vector<std::filesystem::path>& folders);
+std::optional<std::filesystem::path>
+findIconFont(const std::vector<std::filesystem::path>& folders);
 
 } // namespace platform

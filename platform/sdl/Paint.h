@@ -25,8 +25,8 @@ std::string utf8(unsigned codePoint);
 void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
           ImU32 colour, engine::TextAlign align);
 // An icon and a caption side by side, centred in the box as one group.
-void iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b,
-                    style::Icon icon, const std::string& caption, ImU32 colour);
+void iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, style::Icon icon,
+                    const std::string& caption, ImU32 colour);
 float textWidth(ImFont* font, float px, const std::string& text);
 
 // An arc ring of `fraction` (0..1) of a turn, clockwise from the top.

@@ -16,8 +16,6 @@ namespace platform {
 
 using engine::GameObject;
 
-
-
 namespace {
 
 constexpr float kFadeSeconds = style::kMotion.pageFade;
@@ -300,18 +298,20 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             for (int burst = 0; burst < 3; ++burst) {
                 const float since = t - static_cast<float>(burst);
                 if (since < 0 || since > 3.5f) continue;
-                const float x = canvasA.x + (0.3f + 0.2f * static_cast<float>(burst)) *
-                                                (canvasB.x - canvasA.x);
-                for (const auto& piece : Confetti::piecesAt(
-                         static_cast<std::uint32_t>(burst) * 7919u + 17u, 60, since, 3.5f,
-                         {1, 1, 1, 1})) {
-                    const ImVec2 c(x + piece.x * l.scale, canvasA.y + 200 * l.scale + piece.y * l.scale);
+                const float x =
+                    canvasA.x + (0.3f + 0.2f * static_cast<float>(burst)) * (canvasB.x - canvasA.x);
+                for (const auto& piece :
+                     Confetti::piecesAt(static_cast<std::uint32_t>(burst) * 7919u + 17u, 60, since,
+                                        3.5f, {1, 1, 1, 1})) {
+                    const ImVec2 c(x + piece.x * l.scale,
+                                   canvasA.y + 200 * l.scale + piece.y * l.scale);
                     const float h = piece.size * l.scale / 2;
                     const float ca = std::cos(piece.angle) * h, sa = std::sin(piece.angle) * h;
-                    dl.AddQuadFilled(ImVec2(c.x - ca, c.y - sa * 0.5f), ImVec2(c.x + sa * 0.5f, c.y - ca),
-                                     ImVec2(c.x + ca, c.y + sa * 0.5f), ImVec2(c.x - sa * 0.5f, c.y + ca),
-                                     (piece.color & 0x00FFFFFF) |
-                                         (static_cast<ImU32>(piece.alpha * 255 * it.alpha) << 24));
+                    dl.AddQuadFilled(
+                        ImVec2(c.x - ca, c.y - sa * 0.5f), ImVec2(c.x + sa * 0.5f, c.y - ca),
+                        ImVec2(c.x + ca, c.y + sa * 0.5f), ImVec2(c.x - sa * 0.5f, c.y + ca),
+                        (piece.color & 0x00FFFFFF) |
+                            (static_cast<ImU32>(piece.alpha * 255 * it.alpha) << 24));
                 }
             }
             dl.PopClipRect();
@@ -414,7 +414,8 @@ void SceneRenderer::submitInput(Item& item) {
             if (claim("##segment", ImVec2(a.x + w * static_cast<float>(i), a.y), ImVec2(w, size.y)))
                 engine::ui::selectIndex(*s, i);
             ImGui::PopID();
-            if (ImGui::IsItemHovered()) (i < current ? item.previousHovered : item.nextHovered) = true;
+            if (ImGui::IsItemHovered())
+                (i < current ? item.previousHovered : item.nextHovered) = true;
             if (ImGui::IsItemFocused() && !GImGui->NavDisableHighlight) item.focused = true;
             const char* kind = i == (current + 1) % n       ? "selector-next"
                                : i == (current + n - 1) % n ? "selector-previous"

@@ -50,9 +50,9 @@ struct DrawnText {
 
 struct RenderContext {
     PortraitLayout layout;
-    ImFont* font = nullptr; // ImGui's current font when null
+    ImFont* font = nullptr;     // ImGui's current font when null
     ImFont* boldFont = nullptr; // names and titles; the regular face when null
-    float fontPixels = 48;  // size the face was rasterised at
+    float fontPixels = 48;      // size the face was rasterised at
     TextureSource* textures = nullptr;
     bool microphoneAvailable = true;
     bool capturing = false;

@@ -19,9 +19,9 @@ struct SceneRenderer::Item {
     style::Role role = style::Role::Plain;
     style::Icon icon = style::Icon::None;
     const style::Styled* styled = nullptr;
-    bool focused = false;   // the keyboard focus is on it
+    bool focused = false;       // the keyboard focus is on it
     bool insideControl = false; // a part of a styled control, which draws it itself
-    int index = 0;          // among its shown siblings
+    int index = 0;              // among its shown siblings
 };
 
 } // namespace platform

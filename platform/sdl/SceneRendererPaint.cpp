@@ -130,8 +130,8 @@ void SceneRenderer::note(const Item& item, const std::string& text, float fontSi
                          const Color& ink, const Color& background) {
     if (text.empty() || item.alpha <= 0.01f) return;
     const auto* b = item.o->getComponent<engine::Button>();
-    const bool disabled = (b && !b->interactable) ||
-                          (b && b->operation == "TransitionPlayer" && !doneCanAct());
+    const bool disabled =
+        (b && !b->interactable) || (b && b->operation == "TransitionPlayer" && !doneCanAct());
     drawn_.push_back({text, engine::ui::pathOf(*item.o), fontSize, ink, background, disabled});
 }
 
@@ -147,8 +147,8 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
     const auto& clip = clipsTopBottom_[static_cast<std::size_t>(item.clip)];
     // The header bar reaches up to the window's top edge, over the band above the canvas.
     const bool header = item.role == Role::Header;
-    dl.PushClipRect(ImVec2(0, header ? 0.f : clip.first),
-                    ImVec2(io.DisplaySize.x, clip.second), true);
+    dl.PushClipRect(ImVec2(0, header ? 0.f : clip.first), ImVec2(io.DisplaySize.x, clip.second),
+                    true);
     background_[&o] = backgroundOf(o.parent());
     if (item.insideControl) { // drawn by its control
         dl.PopClipRect();
@@ -310,7 +310,8 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
     ImFont* font = fontFor(item);
     float size = t.fontSize;
     std::string shown = t.text;
-    if (item.styled && item.role != Role::ScoreBar && !shown.empty()) shown = item.styled->prefix + shown;
+    if (item.styled && item.role != Role::ScoreBar && !shown.empty())
+        shown = item.styled->prefix + shown;
     Color ink = t.color;
     switch (item.role) {
     case Role::Header:
@@ -371,13 +372,11 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         }
         float value = 0;
         const bool isScore = scoreValue(shown, value);
-        const float delay = style::kMotion.rowStagger * static_cast<float>(
-                                                            o.parent() ? o.parent()->parent()
-                                                                             ? item.index
-                                                                             : 0
-                                                                       : 0);
-        const float u = easeOut((static_cast<float>(time_ - since) - delay) /
-                                style::kMotion.scoreFill);
+        const float delay =
+            style::kMotion.rowStagger *
+            static_cast<float>(o.parent() ? o.parent()->parent() ? item.index : 0 : 0);
+        const float u =
+            easeOut((static_cast<float>(time_ - since) - delay) / style::kMotion.scoreFill);
         const float barH = 12 * s;
         const ImVec2 ta(a.x, b.y - barH), tb(b.x, b.y);
         dl.AddRectFilled(ta, tb, paint::col(P.track, alpha), barH / 2);
@@ -387,13 +386,15 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         }()
                                                           : -1);
         if (isScore && value > 0)
-            dl.AddRectFilled(ta, ImVec2(ta.x + (tb.x - ta.x) * std::clamp(value / 100, 0.f, 1.f) * u, tb.y),
-                             paint::col(mine, alpha), barH / 2);
+            dl.AddRectFilled(
+                ta, ImVec2(ta.x + (tb.x - ta.x) * std::clamp(value / 100, 0.f, 1.f) * u, tb.y),
+                paint::col(mine, alpha), barH / 2);
         if (isScore && u < 1) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.1f%%", value * u);
             shown = buf;
-            if (t.text.find(',') != std::string::npos) std::replace(shown.begin(), shown.end(), '.', ',');
+            if (t.text.find(',') != std::string::npos)
+                std::replace(shown.begin(), shown.end(), '.', ',');
         }
         b.y -= barH + 2 * s;
         ink = P.ink;
@@ -469,8 +470,8 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
     const engine::Text* caption = captionOf(o);
     const std::string text = caption ? caption->text : std::string();
     ImFont* font = fontFor(item);
-    const bool round = item.role == Role::Record || item.role == Role::PlayRound ||
-                       item.role == Role::IconButton;
+    const bool round =
+        item.role == Role::Record || item.role == Role::PlayRound || item.role == Role::IconButton;
     if (round) {
         const float d = std::min(b.x - a.x, b.y - a.y);
         const ImVec2 c((a.x + b.x) / 2, a.y + d / 2);
@@ -480,8 +481,10 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
             ink = P.header;
             if (backgroundOf(o.parent()).r == P.header.r) fill = P.surface;
         }
-        if (item.role == Role::Record && recorder && recorder->isRecording) paintRecordRings(item, dl);
-        paint::raised(dl, ca, cb, paint::col(fill, alpha), d / 2, s * (item.held ? 0.3f : 1), alpha);
+        if (item.role == Role::Record && recorder && recorder->isRecording)
+            paintRecordRings(item, dl);
+        paint::raised(dl, ca, cb, paint::col(fill, alpha), d / 2, s * (item.held ? 0.3f : 1),
+                      alpha);
         paint::text(dl, font, d * (item.role == Role::IconButton ? 0.42f : 0.4f), ca, cb,
                     paint::utf8(static_cast<unsigned>(icon)), paint::col(ink, alpha),
                     engine::TextAlign::Center);
@@ -497,8 +500,9 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         }
         if ((item.role == Role::Record) && !ctx_->microphoneAvailable) {
             const float px = std::max(14.f, d / s * 0.1f) * s;
-            const float w = paint::textWidth(ctx_->font ? ctx_->font : ImGui::GetFont(), px,
-                                             kNoMicrophone) + 20 * s;
+            const float w =
+                paint::textWidth(ctx_->font ? ctx_->font : ImGui::GetFont(), px, kNoMicrophone) +
+                20 * s;
             const ImVec2 na(c.x - w / 2, cb.y - px * 2.2f), nb(c.x + w / 2, cb.y - px * 0.6f);
             dl.AddRectFilled(na, nb, paint::col(P.surface, alpha), (nb.y - na.y) / 2);
             paint::text(dl, ctx_->font ? ctx_->font : ImGui::GetFont(), px, na, nb, kNoMicrophone,
@@ -541,7 +545,8 @@ void SceneRenderer::paintRecordRings(Item& item, ImDrawList& dl) {
     paint::ring(dl, c, r, left, paint::col(P.ink, item.alpha), 7 * s);
 }
 
-void SceneRenderer::paintSelector(Item& item, ImDrawList& dl, const engine::HorizontalSelector& sel) {
+void SceneRenderer::paintSelector(Item& item, ImDrawList& dl,
+                                  const engine::HorizontalSelector& sel) {
     const float s = item.lookScale, alpha = item.alpha;
     const ImVec2 a = item.la, b = item.lb;
     const int n = std::max(1, static_cast<int>(sel.items.size()));
