@@ -390,10 +390,11 @@ void SceneRenderer::submitInput(Item& item) {
         if (claim("##button", a, size)) engine::ui::press(*button);
         item.hovered = ImGui::IsItemHovered();
         item.held = ImGui::IsItemActive();
-        // A new page or popup puts the keyboard focus on its main action.
+        // For a player on the keyboard, a new page or popup puts the focus on its main
+        // action (a pointer or a finger leaves the focus where ImGui has it).
         if (focusPending_ && item.role == style::Role::Primary) {
-            ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
-            GImGui->NavDisableHighlight = false;
+            if (!GImGui->NavDisableHighlight)
+                ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
             focusPending_ = false;
         }
         item.focused = ImGui::IsItemFocused() && !GImGui->NavDisableHighlight;
