@@ -246,7 +246,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
             dl.AddRectFilled(a, b, paint::col(here, alpha), style::kRadius.chip * s);
             dl.AddRect(a, b, paint::col(typing ? P.focus : P.inkSoft, alpha),
                        style::kRadius.chip * s, 0, (typing ? 3.f : 2.f) * s);
-        } else if (img && img->color.a > 0) {
+        } else if (img && img->color.a > 0 && !in) { // a tile's name sits on the tile itself
             here = style::over(img->color, below);
             const bool page = !o.parent() || !o.parent()->parent();
             dl.AddRectFilled(a, b, paint::col(img->color, alpha),

@@ -292,7 +292,7 @@ TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
         TOUR(game.waitFor("setMenu", "Play"));
     }
     TOUR(game.press("setMenu", "Play"));
-    TOUR(game.type("countField", "12"));
+    TOUR(game.type("countField", "0"));
     TOUR(game.press("validateNumOfPlayers"));
     TOUR(game.waitFor("numberPlayersSupportedOff"));
     screenshot("players-count-notice");
