@@ -27,5 +27,5 @@ for i in "${!pictures[@]}"; do
     args+=(-label "${labels[$i]}" "${pictures[$i]}")
 done
 # Every picture fits a phone-shaped cell, whatever the window size it was taken at.
-montage "${args[@]}" -tile 8x -geometry 270x480+8+8 -pointsize 11 -background '#efe7da' "$out"
+montage "${args[@]}" -tile 8x -geometry 270x480+8+8 -font DejaVu-Sans -pointsize 11 -background '#efe7da' "$out"
 echo "$out: ${#pictures[@]} pages"
