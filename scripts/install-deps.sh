@@ -9,6 +9,7 @@ PACKAGES=(
   libfftw3-dev libsndfile1-dev libtbb-dev nlohmann-json3-dev
   libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   xvfb xauth xdotool libgl1-mesa-dri python3-scipy
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()
