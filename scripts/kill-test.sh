@@ -138,7 +138,8 @@ while ((killed < KILLS)); do
     fi
     read -r sounds spare <<<"$result"
     checked_sounds=$((checked_sounds + sounds))
-    orphans=$((orphans + spare))
+    orphans=$spare
 done
 echo "kill-test: $runs runs, $killed killed, $finished ran to their end, nothing lost;" \
-    "$checked_sounds saved sounds checked after the kills, $orphans unlisted files seen"
+    "$checked_sounds saved sounds checked after the kills; at the end $orphans sound files" \
+    "are listed nowhere (kills between a file written or dropped and the catalog saved)"
