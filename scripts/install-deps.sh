@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   xvfb xauth xdotool libgl1-mesa-dri python3-scipy
   fonts-font-awesome imagemagick
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()
