@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -9,7 +10,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,14 +141,28 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
     }
 }
 
+namespace {
+// Our own temporary names only: "NAME.tmp-XXXXXX", and "NAME.tmp-PID-N" of earlier versions.
+bool isOurTemporary(const std::string& name) {
+    const auto at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    const std::string tail = name.substr(at + 5);
+    const auto isAlnum = [](unsigned char c) { return std::isalnum(c) != 0; };
+    const auto isDigit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (tail.size() == 6 && std::all_of(tail.begin(), tail.end(), isAlnum)) return true;
+    const auto dash = tail.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size()) return false;
+    return std::all_of(tail.begin(), tail.begin() + long(dash), isDigit) &&
+           std::all_of(tail.begin() + long(dash) + 1, tail.end(), isDigit);
+}
+} // namespace
+
 int removeLeftoverTemporaries(const fs::path& dir) {
-    // Our own names only: "NAME.tmp-XXXXXX", and "NAME.tmp-PID-N" of earlier versions.
-    static const std::regex ours(R"(.+\.tmp-([A-Za-z0-9]{6}|[0-9]+-[0-9]+))");
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!std::regex_match(name, ours)) continue;
+        if (!isOurTemporary(name)) continue;
         std::error_code typeError;
         const auto type = it->symlink_status(typeError).type();
         if (typeError || (type != fs::file_type::regular && type != fs::file_type::symlink))
