@@ -235,7 +235,7 @@ void AudioRecorder::awake() {
     for (auto* button : gameObject().getComponentsInChildren<engine::Button>(true))
         for (const auto& [name, operation] : operations)
             if (button->operation == name)
-                button->onClick = [this, operation] { (this->*operation)(); };
+                button->onClick = [this, op = operation] { (this->*op)(); };
 }
 
 void AudioRecorder::fixedUpdate() {

@@ -1,0 +1,209 @@
+// The web platform: the game in a browser canvas.
+//
+// Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
+// keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
+// getUserMedia), a canvas that fills the page at its pixel density, the data folder kept in
+// IndexedDB by the page's script, and, for the browser tests, the shown controls with their
+// boxes (soundalike_ui_map).
+// Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
+// F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
+// asks for the same lists through exported functions), headless scripts.
+#include "platform/web/WebGame.h"
+
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Microphone.h"
+#include "engine/Mixer.h"
+#include "engine/TaskPool.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/FrameStats.h"
+#include "platform/sdl/GlTextures.h"
+#include "platform/sdl/LevelMeter.h"
+#include "platform/sdl/PlatformLog.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiMap.h"
+#include "platform/web/WebAudio.h"
+#include "scene/GameScene.h"
+#include "store/GameState.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFontPixels = 48.f;
+
+struct WebSession {
+    GLFWwindow* window = nullptr;
+    ImFont* font = nullptr;
+    engine::Engine eng;
+    WebAudio audio;
+    std::shared_ptr<engine::RingBufferCaptureSource> microphone;
+    SceneRenderer renderer;
+    GlTextures textures;
+    LevelMeter meter;
+    FrameStats stats;
+    Clock::time_point last = Clock::now();
+    Clock::time_point launched = Clock::now();
+    int pixelWidth = 0, pixelHeight = 0;
+    double pixelRatio = 1;
+    std::string uiMap = "{}";
+    std::string frameReport;
+};
+
+WebSession* session = nullptr;
+
+// The canvas follows the size of the page at the screen's pixel density.
+void fitCanvas(WebSession& s) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    s.pixelRatio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth * s.pixelRatio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssHeight * s.pixelRatio)));
+    if (w == s.pixelWidth && h == s.pixelHeight) return;
+    s.pixelWidth = w;
+    s.pixelHeight = h;
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    glfwSetWindowSize(s.window, w, h);
+}
+
+void frame(void*) {
+    WebSession& s = *session;
+    fitCanvas(s);
+    const auto now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - s.last).count();
+    s.last = now;
+    const bool busy = engine::TaskPool::running() > 0;
+
+    s.audio.pollCapture();
+    s.eng.frame(static_cast<float>(std::min(dt, 0.1)));
+    s.audio.pumpOutput([](float* out, int frames) {
+        engine::Mixer::render(out, frames, WebAudio::kOutputChannels, WebAudio::kRate);
+    });
+    s.meter.advance(static_cast<float>(dt));
+    if (engine::Microphone::IsRecording(""))
+        s.meter.feedRms(engine::Microphone::currentLevel());
+    else
+        s.meter.reset();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    RenderContext ctx;
+    const ImVec2 points = ImGui::GetIO().DisplaySize;
+    ctx.layout = PortraitLayout::fit(points.x, points.y);
+    ctx.font = s.font;
+    ctx.fontPixels = kFontPixels;
+    ctx.textures = &s.textures;
+    ctx.microphoneAvailable = !s.audio.refused();
+    ctx.capturing = s.audio.capturing();
+    ctx.inputLevel = s.meter.level();
+    ctx.listTexts = true;
+    s.renderer.draw(s.eng.scene(), ctx, static_cast<float>(dt));
+    ImGui::Render();
+    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
+    glClearColor(0.05f, 0.05f, 0.08f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    s.textures.endFrame();
+
+    s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
+                             static_cast<int>(points.x), static_cast<int>(points.y)});
+    s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
+    if (!s.renderer.controls().empty())
+        s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());
+}
+
+} // namespace
+
+void runWebGame() {
+    if (!glfwInit()) {
+        logError("The browser gave no canvas to draw in");
+        return;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    session = new WebSession; // lives as long as the page
+    WebSession& s = *session;
+    s.window = glfwCreateWindow(540, 960, "Soundalike", nullptr, nullptr);
+    if (!s.window) {
+        logError("The browser has no WebGL 2");
+        return;
+    }
+    glfwMakeContextCurrent(s.window);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+    fitCanvas(s);
+
+    static const ImWchar ranges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x2190, 0x21FF,
+                                     0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
+    if (const auto regular = findFont(fontSearchFolders()))
+        s.font = io.Fonts->AddFontFromFileTTF(regular->c_str(), kFontPixels, nullptr, ranges);
+    if (!s.font) {
+        ImFontConfig config;
+        config.SizePixels = kFontPixels;
+        s.font = io.Fonts->AddFontDefault(&config);
+    }
+    io.FontDefault = s.font;
+
+    s.audio.openOutput();
+    engine::Mixer::setOutputSampleRate(WebAudio::kRate);
+    engine::RingBufferCaptureSource::Hooks hooks;
+    hooks.devices = [] { return std::vector<std::string>{"Microphone"}; };
+    hooks.open = [](const std::string&, int) { return session->audio.startCapture(); };
+    hooks.close = [] { session->audio.stopCapture(); };
+    s.microphone = std::make_shared<engine::RingBufferCaptureSource>(hooks);
+    s.audio.setCaptureSink(s.microphone.get());
+    engine::Microphone::setSource(s.microphone);
+
+    buildGameScene(s.eng);
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+}
+
+} // namespace platform
+
+// --- for the page's script -----------------------------------------------------------------
+extern "C" {
+
+// The shown controls with their boxes in canvas pixels, as the desktop's --ui-map writes them,
+// with the canvas's pixel ratio (CSS pixels = canvas pixels / ratio).
+EMSCRIPTEN_KEEPALIVE const char* soundalike_ui_map() {
+    static std::string out;
+    if (!platform::session) return "{}";
+    out = platform::session->uiMap;
+    if (out.size() > 2 && out.back() == '}')
+        out.insert(out.size() - 1,
+                   ",\"pixelRatio\":" + std::to_string(platform::session->pixelRatio));
+    return out.c_str();
+}
+
+// The frame timings so far, as the desktop's --stats file holds them.
+EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
+    static std::string out;
+    out = platform::session ? platform::session->stats.report() : "";
+    return out.c_str();
+}
+
+// The page's storage refused a write: the player is told as for a full disk.
+EMSCRIPTEN_KEEPALIVE void soundalike_storage_failed() {
+    GameState().SaveErrorConfig("Your sounds could not be kept in this browser's storage");
+}
+}
