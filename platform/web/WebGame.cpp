@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
@@ -60,10 +61,36 @@ struct WebSession {
     int pixelWidth = 0, pixelHeight = 0;
     double pixelRatio = 1;
     std::string uiMap = "{}";
-    std::string frameReport;
+    bool editingText = false;
 };
 
 WebSession* session = nullptr;
+
+// ImGui sees only whether a key is down when a frame starts: a key released in the same frame
+// as it was pressed (a quick tap, a slow frame, a pasted burst) would never count. Its release
+// waits for the next frame.
+struct KeyEvent {
+    int key, scancode, mods;
+};
+std::vector<int> pressedThisFrame;
+std::vector<KeyEvent> lateReleases;
+
+void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_RELEASE && std::find(pressedThisFrame.begin(), pressedThisFrame.end(),
+                                            key) != pressedThisFrame.end()) {
+        lateReleases.push_back({key, scancode, mods});
+        return;
+    }
+    if (action == GLFW_PRESS) pressedThisFrame.push_back(key);
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+void releaseLateKeys(GLFWwindow* window) {
+    pressedThisFrame.clear();
+    for (const KeyEvent& up : lateReleases)
+        ImGui_ImplGlfw_KeyCallback(window, up.key, up.scancode, GLFW_RELEASE, up.mods);
+    lateReleases.clear();
+}
 
 // The canvas follows the size of the page at the screen's pixel density.
 void fitCanvas(WebSession& s) {
@@ -112,12 +139,20 @@ void frame(void*) {
     ctx.inputLevel = s.meter.level();
     ctx.listTexts = true;
     s.renderer.draw(s.eng.scene(), ctx, static_cast<float>(dt));
+    // A phone shows its keyboard only for a page's own text field: while the game edits a
+    // text, the page's hidden field holds the focus and hands over what is typed.
+    const bool wantsText = ImGui::GetIO().WantTextInput;
+    if (wantsText != s.editingText) {
+        s.editingText = wantsText;
+        EM_ASM({ window.soundalikeKeyboard&& window.soundalikeKeyboard($0); }, wantsText ? 1 : 0);
+    }
     ImGui::Render();
     glViewport(0, 0, s.pixelWidth, s.pixelHeight);
     glClearColor(0.05f, 0.05f, 0.08f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     s.textures.endFrame();
+    releaseLateKeys(s.window);
 
     s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
                              static_cast<int>(points.x), static_cast<int>(points.y)});
@@ -150,6 +185,8 @@ void runWebGame() {
     io.IniFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    glfwSetKeyCallback(s.window, onKey); // in place of ImGui's, which it calls
+
     ImGui_ImplOpenGL3_Init("#version 300 es");
     fitCanvas(s);
 
@@ -200,6 +237,11 @@ EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
     static std::string out;
     out = platform::session ? platform::session->stats.report() : "";
     return out.c_str();
+}
+
+// Text typed into the page's hidden field (a phone's keyboard, a pasted word).
+EMSCRIPTEN_KEEPALIVE void soundalike_type_text(const char* text) {
+    if (platform::session && text) ImGui::GetIO().AddInputCharactersUTF8(text);
 }
 
 // The page's storage refused a write: the player is told as for a full disk.

@@ -78,6 +78,50 @@
     }],
     onRuntimeInitialized: () => { status.style.display = 'none'; },
   };
+  // The hidden field that brings up a phone's keyboard while the game edits a text. What is
+  // typed goes to the game as text; Enter, Backspace and the arrows reach it as keys.
+  const keyboard = document.getElementById('keyboard');
+  // Characters come from the field's input events only: its key presses never reach the
+  // game's own key listener (registered later, so this one runs first).
+  window.addEventListener('keypress', (e) => {
+    if (e.target === keyboard) e.stopImmediatePropagation();
+  }, true);
+  keyboard.addEventListener('input', () => {
+    if (keyboard.value) Module.ccall('soundalike_type_text', null, ['string'], [keyboard.value]);
+    keyboard.value = '';
+  });
+  window.soundalikeKeyboard = (on) => {
+    if (on) keyboard.focus({ preventScroll: true });
+    else { keyboard.blur(); Module.canvas.focus({ preventScroll: true }); }
+  };
+
+  // Touch becomes the mouse that the game's GLFW input reads: one finger presses, moves and
+  // lifts the pointer. The browser's own handling (scrolling, zooming, the late compatibility
+  // mouse events) is turned off for the canvas.
+  const canvas = document.getElementById('canvas');
+  let finger = null;
+  const asMouse = (type, touch) => {
+    canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0,
+      buttons: type === 'mouseup' ? 0 : 1, clientX: touch.clientX, clientY: touch.clientY,
+      screenX: touch.screenX, screenY: touch.screenY }));
+  };
+  const onTouch = (e) => {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    for (const t of e.changedTouches) {
+      if (e.type === 'touchstart' && finger === null) {
+        finger = t.identifier;
+        asMouse('mousemove', t);
+        asMouse('mousedown', t);
+      } else if (t.identifier === finger) {
+        if (e.type === 'touchmove') asMouse('mousemove', t);
+        else { asMouse('mousemove', t); asMouse('mouseup', t); finger = null; }
+      }
+    }
+  };
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
+    canvas.addEventListener(type, onTouch, { capture: true, passive: false });
+
   // For the browser tests: the controls on screen, in CSS pixels of the page.
   window.soundalikeUiMap = () => {
     const map = JSON.parse(Module.UTF8ToString(Module.ccall('soundalike_ui_map', 'number', [], [])));
