@@ -44,6 +44,65 @@ export class WebGame {
     await this.page.touchscreen.tap((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio);
     await this.page.waitForTimeout(250);
   }
+  // Steps the settings page's accuracy selector to the wanted item and keeps it.
+  async setAccuracy(accuracy) {
+    await this.tap('setMenu', 'Settings');
+    await this.waitFor('accuracySelector');
+    for (let step = 0; step < 4; ++step) {
+      const next = (await this.controls()).find((c) => c.kind === 'selector-next' && c.name === 'accuracySelector');
+      if (!next) throw new Error('no accuracy selector');
+      if (next.label === accuracy) {
+        await this.tap('confirmSettings');
+        await this.tap('saveAccuracySettings');
+        await this.tap('exitSettings');
+        return;
+      }
+      const ratio = (await this.map()).pixelRatio || 1;
+      await this.page.touchscreen.tap((next.x + next.width / 2) / ratio, (next.y + next.height / 2) / ratio);
+      await this.page.waitForTimeout(300);
+    }
+    throw new Error('the accuracy ' + accuracy + ' is not offered');
+  }
+
+  // Enters the players, starts a random game of `sounds` sounds of a category, and plays one
+  // turn of every player (the original heard, a take of `takeMs`, Done).
+  async playGame(players, category, sounds, takeMs, onRecording) {
+    await this.tap('setMenu', 'Play');
+    await this.waitFor('countField');
+    if (onRecording) await onRecording('players');
+    await this.type('countField', String(players.length));
+    await this.tap('validateNumOfPlayers');
+    for (const who of players) {
+      await this.waitFor('playerName');
+      await this.type('playerName', who);
+      await this.tap('SetNameScreen');
+      await this.page.waitForTimeout(700);
+    }
+    await this.waitFor('chooseSub', category);
+    if (onRecording) await onRecording('categories');
+    await this.tap('chooseSub', category);
+    await this.tap('chooseRandomSounds');
+    await this.waitFor('numQuestions');
+    if (onRecording) await onRecording('set-up');
+    await this.type('numQuestions', String(sounds));
+    await this.tap('StartGame');
+    for (const [i, who] of players.entries()) {
+      await this.waitFor('TransitionPlayer', who, 60000);
+      await this.waitForText('Next player', false, 20000);
+      await this.tap('playSound');
+      await this.page.waitForTimeout(2500);
+      await this.tap('record');
+      await this.until(() => this.capturing(), 10000, 'the microphone to open');
+      await this.page.waitForTimeout(takeMs);
+      if (onRecording) await onRecording(`recording-${who}`);
+      await this.tap('record');
+      await this.until(async () => !(await this.capturing()), 5000, 'the recording to end');
+      await this.page.waitForTimeout(500);
+      await this.tap('TransitionPlayer');
+      if (i + 1 < players.length) await this.waitFor('TransitionPlayer', players[i + 1], 30000);
+    }
+  }
+
   async type(field, text) {
     await this.tap(field);
     await this.page.keyboard.press('Control+A');

@@ -72,40 +72,7 @@ await test('whole-game', async ({ context, page, game }) => {
   const firstLoad = await open(page, game);
   console.log(`     first page drawn ${firstLoad} ms after the page was asked for`);
   await picture(page, 'main');
-  await game.tap('setMenu', 'Play');
-  await game.waitFor('countField');
-  await picture(page, 'players');
-  await game.type('countField', '2');
-  await game.tap('validateNumOfPlayers');
-  for (const who of ['Ann', 'Bob']) {
-    await game.waitFor('playerName');
-    await game.type('playerName', who);
-    await game.tap('SetNameScreen');
-    await page.waitForTimeout(700);
-  }
-  await game.waitFor('chooseSub', 'Animals');
-  await picture(page, 'categories');
-  await game.tap('chooseSub', 'Animals');
-  await game.tap('chooseRandomSounds');
-  await game.waitFor('numQuestions');
-  await picture(page, 'set-up');
-  await game.type('numQuestions', '1');
-  await game.tap('StartGame');
-  for (const [i, who] of ['Ann', 'Bob'].entries()) {
-    await game.waitFor('TransitionPlayer', who, 60000);
-    await game.waitForText('Next player', false, 20000);
-    await game.tap('playSound');
-    await page.waitForTimeout(2500);
-    await game.tap('record');
-    await game.until(() => game.capturing(), 10000, 'the microphone to open');
-    await page.waitForTimeout(2500);
-    await picture(page, `recording-${who}`);
-    await game.tap('record');
-    await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
-    await page.waitForTimeout(500);
-    await game.tap('TransitionPlayer');
-    if (i === 0) await game.waitFor('TransitionPlayer', 'Bob', 30000);
-  }
+  await game.playGame(['Ann', 'Bob'], 'Animals', 1, 2500, (name) => picture(page, name));
   await game.waitFor('changeState', '', 60000);
   await page.waitForTimeout(2000);
   await picture(page, 'results');
@@ -119,6 +86,20 @@ await test('whole-game', async ({ context, page, game }) => {
   await picture(page, 'final');
   await game.tap('backToHomeCat');
   await game.waitFor('setMenu', 'Play', 20000);
+}, microphone);
+
+await test('four-players-frames', async ({ context, page, game }) => {
+  await context.grantPermissions(['microphone'], { origin: new URL(url).origin });
+  await open(page, game);
+  await game.setAccuracy('Detailed');
+  await game.playGame(['Ann', 'Bob', 'Cid', 'Dee'], 'Vehicles', 1, 1500);
+  await game.waitFor('changeState', '', 60000);
+  const stats = Object.fromEntries((await page.evaluate(() => soundalikeFrameStats()))
+    .trim().split('\n').map((l) => l.split(' ')).map(([k, v]) => [k, parseFloat(v)]));
+  console.log(`     frames: ${stats.fps} fps overall, longest ${stats.longest_frame_ms} ms; ` +
+              `while scoring ${stats.busy_fps} fps over ${stats.busy_frames} frames, longest ${stats.busy_longest_frame_ms} ms`);
+  if (!(stats.busy_frames > 0)) throw new Error('no frame ran while the turns were scored');
+  if (stats.busy_fps < 50) throw new Error('the page ran ' + stats.busy_fps + ' fps while scoring');
 }, microphone);
 
 await test('own-sound-kept', async ({ context, page, game }) => {
