@@ -23,7 +23,7 @@ float CompareScript::compareSounds(const Spectrogram& originalSpectrum,
     if (originalSpectrum.bins() != playerSpectrum.bins() && !playerSpectrum.empty())
         return compareSoundsDense(originalSpectrum, playerSpectrum, matchedScore);
     const fastscore::FastDistances matrix(originalSpectrum, playerSpectrum, amplitudes(),
-                                          Globals::difficulty);
+                                          difficulty);
     return static_cast<float>(
         calculateScoreFromDistanceMatrixV2(matrix, nullptr, nullptr, matchedScore));
 }

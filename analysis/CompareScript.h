@@ -23,11 +23,19 @@
 // the dense DistanceMatrix without changing a single decision.
 class CompareScript {
   public:
-    // Scores against Globals::originalAmpList as it is when the score is computed.
+    // Scores against Globals::originalAmpList as it is when the score is computed. These two
+    // take the difficulty setting on the calling thread, as it is now.
     CompareScript() = default;
     // Scores against the given list (loudest first), which the comparison keeps alive.
     explicit CompareScript(std::shared_ptr<const std::vector<Amplitudes>> ampList)
         : sortedAmpList(std::move(ampList)) {}
+    // With the difficulty that a task copied when it was started.
+    CompareScript(std::shared_ptr<const std::vector<Amplitudes>> ampList,
+                  Globals::Difficulty matchDifficulty)
+        : difficulty(matchDifficulty), sortedAmpList(std::move(ampList)) {}
+
+    // How strictly frames are paired; the matching reads no setting of its own.
+    Globals::Difficulty difficulty = Globals::difficulty;
 
     // Offset in mimic frames that the latest score was computed with.
     int32_t shift = 0;
@@ -137,7 +145,7 @@ double CompareScript::SearchForMatchesAlignShift(
     const int64_t rows = static_cast<int64_t>(matrix.rows());
     const int64_t cols = static_cast<int64_t>(matrix.cols());
     const float records = static_cast<float>(list.size());
-    const float difficultyFactor = matching::offsetWeightFactor(Globals::difficulty);
+    const float difficultyFactor = matching::offsetWeightFactor(difficulty);
     double roundSum = 0.0;
     const int64_t visits = std::min(rows, static_cast<int64_t>(list.size()));
     // Farther candidates weigh more: nearer ones win ties, forward before backward. The weight
@@ -266,7 +274,6 @@ double CompareScript::calculateScoreFromDistanceMatrixV2(const M& matrix, const 
     for (int64_t j = cols - trailing; j < cols; ++j)
         usedMimic[j] = 1;
 
-    const Globals::Difficulty difficulty = Globals::difficulty;
     if (const auto* fractions = matching::spreadFractions(difficulty)) {
         const int32_t spreads[3] = {truncScaled(rows, (*fractions)[0]),
                                     truncScaled(rows, (*fractions)[1]),

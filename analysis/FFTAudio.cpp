@@ -195,9 +195,9 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
     try {
         const MonoSound mono(samples, numChannels, numTotalSamples);
 
-        const auto accuracy = static_cast<size_t>(Globals::accuracy);
-        const int32_t n = Globals::spectrumSampleSizes.at(accuracy);
-        const int32_t hop = Globals::hopDistances.at(accuracy);
+        const auto setting = static_cast<size_t>(accuracy);
+        const int32_t n = Globals::spectrumSampleSizes.at(setting);
+        const int32_t hop = Globals::hopDistances.at(setting);
         if (!isPowerOfTwo(n))
             throw std::invalid_argument("frame size " + std::to_string(n) +
                                         " is not a power of two");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "state/Amplitudes.h"
+#include "state/Globals.h"
 #include "state/Spectrogram.h"
 
 namespace engine {
@@ -15,6 +16,14 @@ class AudioClip;
 // per analysis; different instances may run at once on different threads.
 class FFTAudio {
   public:
+    // Takes the accuracy setting on the calling thread, as it is now.
+    FFTAudio() : accuracy(Globals::accuracy) {}
+    // With the accuracy that a task copied when it was started.
+    explicit FFTAudio(Globals::Accuracy frameAccuracy) : accuracy(frameAccuracy) {}
+
+    // Chooses the frame length and hop; the extraction reads no setting of its own.
+    Globals::Accuracy accuracy;
+
     // Total magnitude of the frame most recently normalised by this instance.
     double amp = 0.0;
 

@@ -56,7 +56,7 @@ void runOriginalAnalysis(OriginalAnalysisJob& job) {
     try {
         failIfAsked(kFailOriginal);
         std::vector<Amplitudes> amps;
-        FFTAudio fft;
+        FFTAudio fft(job.accuracy);
         Spectrogram spectrogram =
             fft.GetFullSpectrumThreadedTask(job.input.interleaved, job.input.channels,
                                             job.input.frames, job.input.length, true, amps);
@@ -75,8 +75,10 @@ void runOriginalAnalysis(OriginalAnalysisJob& job) {
 void runTurnAnalysis(TurnAnalysisJob& job) {
     try {
         failIfAsked(kFailTurn);
-        job.spectrum = std::make_shared<const Spectrogram>(FFTAudio().GetFullSpectrumThreadedTask(
-            job.input.interleaved, job.input.channels, job.input.frames, job.input.length, false));
+        job.spectrum = std::make_shared<const Spectrogram>(
+            FFTAudio(job.accuracy)
+                .GetFullSpectrumThreadedTask(job.input.interleaved, job.input.channels,
+                                             job.input.frames, job.input.length, false));
     } catch (...) {
         engine::Log::error("Analysing a recording failed: " + describe(std::current_exception()));
         job.spectrum = std::make_shared<const Spectrogram>();
@@ -89,7 +91,10 @@ void runComparison(ComparisonJob& job) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     try {
         failIfAsked(kFailComparison);
-        CompareScript compare(job.amplitudes);
+        // Never the shared list: a missing one is an empty one.
+        auto amplitudes =
+            job.amplitudes ? job.amplitudes : std::make_shared<const std::vector<Amplitudes>>();
+        CompareScript compare(std::move(amplitudes), job.difficulty);
         job.score = compare.compareSounds(*job.original, *job.mimic, job.matched);
         if (!std::isfinite(job.score)) {
             engine::Log::error("Scoring a turn gave no number; the turn scores 0");

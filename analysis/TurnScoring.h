@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "state/Amplitudes.h"
+#include "state/Globals.h"
 #include "state/MatchedData.h"
 #include "state/Spectrogram.h"
 
@@ -24,12 +25,15 @@ struct ClipSamples {
 };
 
 // Each job belongs to the task that fills it and to the round sequence that waits for it.
-// The task writes only into its job and sets `done` with release, last; the sequence reads
-// `done` with acquire and then hands the results over on the main thread, unless its round
-// has been left in the meantime.
+// The task reads only its job: the settings it works with are copied into the job on the main
+// thread when the task is started, so the settings page may change them meanwhile. It writes
+// only into its job and sets `done` with release, last; the sequence reads `done` with acquire
+// and then hands the results over on the main thread, unless its round has been left in the
+// meantime.
 
 struct OriginalAnalysisJob {
     uint64_t generation = 0;
+    Globals::Accuracy accuracy = Globals::Accuracy::Standard;
     ClipSamples input;
     std::shared_ptr<const Spectrogram> spectrum;
     std::shared_ptr<std::vector<Amplitudes>> amplitudes; // loudest first
@@ -37,12 +41,14 @@ struct OriginalAnalysisJob {
 };
 
 struct TurnAnalysisJob {
+    Globals::Accuracy accuracy = Globals::Accuracy::Standard;
     ClipSamples input;
     std::shared_ptr<const Spectrogram> spectrum;
     std::atomic<bool> done{false};
 };
 
 struct ComparisonJob {
+    Globals::Difficulty difficulty = Globals::Difficulty::Easy;
     std::shared_ptr<const Spectrogram> original;
     std::shared_ptr<const Spectrogram> mimic;
     std::shared_ptr<const std::vector<Amplitudes>> amplitudes;

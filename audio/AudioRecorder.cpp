@@ -7,13 +7,11 @@
 #include "audio/SaveWav.h"
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
+#include "engine/Mixer.h"
 #include "state/Globals.h"
 #include "state/MenuControl.h"
 
 namespace {
-
-// The rate the speakers play at; the peak-frequency estimate is scaled by it.
-constexpr int kOutputSampleRate = 44100;
 
 bool playing(const engine::Ref<engine::AudioSource>& source) {
     return source && source->isPlaying();
@@ -105,6 +103,8 @@ void AudioRecorder::recordCat() {
         return;
     }
     menuMusicOff();
+    // The slot's own playback would play into the capture and outlive it.
+    stopOwnPlayback();
     startCapture(time);
     recordSequence = startSequence(changeCat());
     isRecording = true;
@@ -302,7 +302,9 @@ float AudioRecorder::calculateFrec(const std::vector<float>& data) const {
         f = static_cast<float>(k) + 0.5f * (r * r - l * l);
     }
     if (n == 0) return 0;
-    return f * static_cast<float>(kOutputSampleRate / 2) / static_cast<float>(n);
+    // Scaled by the rate the speakers play at, as the mixer reports it.
+    const int outputRate = engine::Mixer::outputSampleRate();
+    return f * static_cast<float>(outputRate / 2) / static_cast<float>(n);
 }
 
 std::shared_ptr<const Spectrogram> AudioRecorder::CalculateFFT() {

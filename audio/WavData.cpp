@@ -6,7 +6,7 @@
 
 namespace wav {
 
-std::vector<float> mixDown(const std::vector<float>& interleaved, int channels) {
+std::vector<float> mixDown(std::vector<float> interleaved, int channels) {
     if (channels < 2) return interleaved;
     std::vector<float> mono;
     mono.reserve(interleaved.size() / static_cast<size_t>(channels));

@@ -13,7 +13,7 @@ inline constexpr int kHeaderSize = 44;
 
 // One value per sample frame: the mean of the frame's channels, summed in single precision
 // in interleaved order. One channel (or fewer) is returned as it is.
-std::vector<float> mixDown(const std::vector<float>& interleaved, int channels);
+std::vector<float> mixDown(std::vector<float> interleaved, int channels);
 
 // Cuts the quiet start and end off a one-channel sequence, keeping hz * 0.1 samples of margin
 // on each side. The last value always goes, even when no trailing silence is cut.

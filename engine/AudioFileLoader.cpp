@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include "engine/AudioFileDecoder.h"
 #include "engine/TaskPool.h"
 
 namespace engine {
@@ -19,16 +20,11 @@ std::shared_ptr<AudioClip> AudioFileLoader::loadWav(const std::filesystem::path&
         SNDFILE* f;
         ~Closer() { sf_close(f); }
     } closer{f};
-    if (info.channels < 1 || info.channels > 64 || info.samplerate < 1 || info.frames < 0)
-        return fail("bad format in " + path.string());
-    // A sound longer than an hour is not one of ours: refuse rather than allocate gigabytes.
-    if (info.frames > sf_count_t(info.samplerate) * 3600) return fail("too long: " + path.string());
-    std::vector<float> data(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_count_t got = data.empty() ? 0 : sf_readf_float(f, data.data(), info.frames);
-    if (got < 0) return fail("cannot read " + path.string());
-    data.resize(std::size_t(got) * std::size_t(info.channels));
-    auto clip = AudioClip::create(path.stem().string(), 0, info.channels, info.samplerate);
-    clip->assign(std::move(data), info.channels, info.samplerate);
+    std::vector<float> mono;
+    std::string why;
+    if (!decodeToMono(f, info, mono, why)) return fail(path.string() + ": " + why);
+    auto clip = AudioClip::create(path.stem().string(), 0, 1, kDecodedSampleRate);
+    clip->assign(std::move(mono), 1, kDecodedSampleRate);
     return clip;
 }
 

@@ -9,7 +9,8 @@
 namespace engine {
 
 // Reads audio files (WAV: 8/16/24/32-bit PCM, float, mono or multi-channel; whatever
-// libsndfile decodes) into clips named after the file's stem. Never throws on a bad file.
+// libsndfile decodes) into one-channel 44.1 kHz clips named after the file's stem (see
+// AudioFileDecoder.h for the limits). Never throws on a bad file.
 class AudioFileLoader {
   public:
     // A request running on the task pool's threads for blocking work. Poll done() once per frame;

@@ -55,7 +55,11 @@ Engine::~Engine() {
             r->handle.destroy();
         }
     sequences_.clear();
-    TaskPool::waitAll();
+    // The analyses end by themselves; a read of a file may never end (a pipe, a stalled
+    // network folder), so quitting waits for none: the reads not begun are given up and those
+    // under way are left to their threads, which touch nothing but their own requests.
+    TaskPool::waitComputing();
+    TaskPool::giveUpQueuedReads();
     Microphone::End("");
     {
         // Work posted for a scene that is gone is dropped, not run.

@@ -1,12 +1,16 @@
 #include "engine/ObjectStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Log.h"
@@ -38,34 +42,88 @@ std::string stamp() {
     return buf;
 }
 
+// Documents held in this run, by path, with the reason.
+std::mutex g_heldMutex;
+std::map<std::string, std::string> g_held;
+
+void hold(const fs::path& p, const std::string& why) {
+    std::lock_guard lock(g_heldMutex);
+    g_held[p.string()] = why;
+}
+
+void release(const fs::path& p) {
+    std::lock_guard lock(g_heldMutex);
+    g_held.erase(p.string());
+}
+
+[[noreturn]] void failRead(const fs::path& p, const std::string& why) {
+    hold(p, why);
+    throw StoreIoError(why);
+}
+
+// Bytes the simulated disk still takes; negative when the real disk is used.
+std::atomic<long long> g_spaceLeft{-1};
+
 void writeAll(int fd, const std::string& bytes, const fs::path& p) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        std::size_t want = bytes.size() - done;
+        const long long left = g_spaceLeft.load();
+        if (left >= 0) {
+            if (left == 0) throw StoreIoError(sysError("Cannot write", p, ENOSPC));
+            want = std::min(want, static_cast<std::size_t>(left));
+        }
+        ssize_t n = ::write(fd, bytes.data() + done, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw StoreIoError(sysError("Cannot write", p, errno));
         }
+        if (left >= 0) g_spaceLeft.fetch_sub(n);
         done += std::size_t(n);
     }
 }
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr int kTempLetters = 6;
+
+// Creates "PATH.tmp-XXXXXX" that did not exist before, without following a link planted at
+// that name.
+int createTemporary(const fs::path& path, fs::path& tmp) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<int> letter(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = kTempMark;
+        for (int i = 0; i < kTempLetters; ++i)
+            suffix += letters[letter(pick)];
+        tmp = path;
+        tmp += suffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 } // namespace
+
+void simulateDiskSpace(std::optional<std::size_t> bytes) {
+    g_spaceLeft.store(bytes ? static_cast<long long>(*bytes) : -1);
+}
 
 void writeFileAtomically(const fs::path& path, const std::string& bytes) {
     fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::path tmp = path;
-    static std::atomic<unsigned> serial{0};
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path tmp;
+    int fd = createTemporary(path, tmp);
     if (fd < 0) throw StoreIoError(sysError("Cannot create", tmp, errno));
     try {
-        writeAll(fd, bytes, tmp);
-        if (::fsync(fd) != 0) throw StoreIoError(sysError("Cannot flush", tmp, errno));
+        writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0) throw StoreIoError(sysError("Cannot flush", path, errno));
         if (::close(fd) != 0) {
             fd = -1;
-            throw StoreIoError(sysError("Cannot close", tmp, errno));
+            throw StoreIoError(sysError("Cannot close", path, errno));
         }
         fd = -1;
         if (::rename(tmp.c_str(), path.c_str()) != 0)
@@ -83,6 +141,29 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
     }
 }
 
+int removeLeftoverTemporaries(const fs::path& dir) {
+    // Our own names only: "NAME.tmp-XXXXXX", and "NAME.tmp-PID-N" of earlier versions.
+    static const std::regex ours(R"(.+\.tmp-([A-Za-z0-9]{6}|[0-9]+-[0-9]+))");
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!std::regex_match(name, ours)) continue;
+        std::error_code typeError;
+        const auto type = it->symlink_status(typeError).type();
+        if (typeError || (type != fs::file_type::regular && type != fs::file_type::symlink))
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            ++removed;
+        else
+            Log::error(sysError("ObjectStore: cannot remove the leftover", it->path(), errno));
+    }
+    if (removed > 0)
+        Log::info("ObjectStore: removed " + std::to_string(removed) +
+                  " leftover temporary files in " + dir.string());
+    return removed;
+}
+
 fs::path ObjectStore::pathOf(const std::string& key) {
     checkKey(key);
     return Paths::persistentDataPath() / key;
@@ -90,10 +171,25 @@ fs::path ObjectStore::pathOf(const std::string& key) {
 
 bool ObjectStore::exists(const std::string& key) {
     std::error_code ec;
-    return fs::is_regular_file(pathOf(key), ec);
+    return fs::symlink_status(pathOf(key), ec).type() != fs::file_type::not_found && !ec;
+}
+
+std::optional<std::string> ObjectStore::heldBecause(const std::string& key) {
+    const fs::path p = pathOf(key);
+    std::lock_guard lock(g_heldMutex);
+    if (auto it = g_held.find(p.string()); it != g_held.end()) return it->second;
+    return std::nullopt;
+}
+
+void ObjectStore::releaseAll() {
+    std::lock_guard lock(g_heldMutex);
+    g_held.clear();
 }
 
 void ObjectStore::save(const std::string& key, const nlohmann::json& value) {
+    if (auto why = heldBecause(key))
+        throw StoreIoError("Not saved over " + pathOf(key).string() +
+                           ", which could not be read: " + *why);
     // Text from the user that is not valid UTF-8 is stored with replacement characters
     // rather than making the whole save fail.
     std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -101,15 +197,42 @@ void ObjectStore::save(const std::string& key, const nlohmann::json& value) {
 }
 
 bool ObjectStore::readText(const std::string& key, std::string& out) {
-    fs::path p = pathOf(key);
-    std::error_code ec;
-    if (!fs::exists(p, ec)) return false;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw StoreIoError(sysError("Cannot read", p, errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw StoreIoError(sysError("Cannot read", p, errno));
-    out = ss.str();
+    const fs::path p = pathOf(key);
+    struct stat info {};
+    if (::lstat(p.c_str(), &info) != 0) {
+        if (errno != ENOENT) failRead(p, sysError("Cannot read", p, errno));
+        release(p);
+        return false;
+    }
+    // Not blocking: a FIFO planted at the name must not stop the game.
+    int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT && S_ISLNK(info.st_mode))
+            failRead(p, "Cannot read " + p.string() + ": it is a link to a missing file");
+        failRead(p, sysError("Cannot read", p, errno));
+    }
+    std::string text;
+    int err = 0;
+    if (::fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        failRead(p, "Cannot read " + p.string() + ": " +
+                        (S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file"));
+    } else {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = errno;
+            if (n <= 0) break;
+            text.append(buf, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    if (err != 0) failRead(p, sysError("Cannot read", p, err));
+    release(p);
+    out = std::move(text);
     return true;
 }
 
@@ -119,7 +242,7 @@ fs::path ObjectStore::moveAside(const std::string& key, const std::string& why) 
     base += ".unreadable-" + stamp();
     fs::path target = base;
     std::error_code ec;
-    for (int i = 1; fs::exists(target, ec); ++i) {
+    for (int i = 1; fs::exists(fs::symlink_status(target, ec)); ++i) {
         target = base;
         target += "-" + std::to_string(i);
     }
@@ -134,13 +257,19 @@ fs::path ObjectStore::moveAside(const std::string& key, const std::string& why) 
     return target;
 }
 
+void ObjectStore::setAside(const std::string& key, const std::string& why) {
+    if (!moveAside(key, why).empty()) return;
+    const fs::path p = pathOf(key);
+    failRead(p, "Cannot decode " + p.string() + ", and it cannot be moved aside");
+}
+
 nlohmann::json ObjectStore::load(const std::string& key, const nlohmann::json& def) {
     std::string text;
     if (!readText(key, text)) return def;
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        moveAside(key, e.what());
+        setAside(key, e.what());
         return def;
     }
 }

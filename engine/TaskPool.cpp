@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #ifndef SOUNDALIKE_NO_TBB
 #include <tbb/global_control.h>
@@ -110,35 +112,105 @@ void runOne() {
 
 // Work that may block on the file system runs on threads of its own. They are never joined
 // and the lane is never destroyed: a thread stuck on a file must not stop the program from
-// ending.
+// ending. A job that has run, or waited for a thread, longer than kStallAfter counts as
+// stalled: nothing waits for it any more (not the frames, not quitting), and it no longer
+// takes one of the lane's places, so the files behind it are read by a new thread.
 struct BlockingLane {
-    static constexpr int kThreads = 4;
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kThreads = 4;     // reading at once, stalled ones not counted
+    static constexpr int kMaxThreads = 64; // stalled ones included
+    static constexpr auto kStallAfter = std::chrono::milliseconds(250);
+
+    struct Queued {
+        Job job;
+        Clock::time_point since;
+    };
     std::mutex mutex;
     std::condition_variable work;
-    std::condition_variable idle;
-    std::deque<Job> jobs;
-    int running = 0;
+    std::condition_variable queued; // wakes the watcher
+    std::deque<Queued> jobs;
+    std::multiset<Clock::time_point> reading; // when each running job began
     int threads = 0;
+    int starting = 0; // made, not yet waiting for work
     int waiting = 0;
+    bool watching = false;
+
+    static bool stalled(Clock::time_point since, Clock::time_point now) {
+        return now - since > kStallAfter;
+    }
+    // Jobs, running or queued, that are not stalled. Under the lock.
+    int fresh(Clock::time_point now) const {
+        int n = 0;
+        for (auto t : reading)
+            n += !stalled(t, now);
+        for (auto& q : jobs)
+            n += !stalled(q.since, now);
+        return n;
+    }
+    // Starts a thread when queued work has none to take it and the running jobs that still
+    // hold a place leave one free. Under the lock.
+    void spawnIfNeeded(Clock::time_point now) {
+        const int idle = waiting + starting;
+        if (jobs.empty() || idle >= int(jobs.size()) || threads >= kMaxThreads) return;
+        int busy = 0;
+        for (auto t : reading)
+            busy += !stalled(t, now);
+        if (busy + idle >= kThreads) return;
+        ++threads;
+        ++starting;
+        std::thread([this] { loop(); }).detach();
+    }
+
+    // While work is queued, looks now and then whether the threads it waits for have stalled.
+    void watch() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            queued.wait(lock, [&] { return !jobs.empty(); });
+            spawnIfNeeded(Clock::now());
+            queued.wait_for(lock, kStallAfter / 4);
+        }
+    }
+    // Under the lock.
+    void push(Job job) {
+        const auto now = Clock::now();
+        jobs.push_back({std::move(job), now});
+        spawnIfNeeded(now);
+        work.notify_one();
+        if (!watching) {
+            watching = true;
+            std::thread([this] { watch(); }).detach();
+        }
+        queued.notify_one();
+    }
 
     void loop() {
         std::unique_lock lock(mutex);
+        --starting;
         for (;;) {
             ++waiting;
             work.wait(lock, [&] { return !jobs.empty(); });
             --waiting;
-            Job job = std::move(jobs.front());
+            Job job = std::move(jobs.front().job);
             jobs.pop_front();
+            const auto began = reading.insert(Clock::now());
             lock.unlock();
             runJob(job);
             lock.lock();
-            if (--running == 0) idle.notify_all();
+            reading.erase(began);
         }
     }
 };
 BlockingLane& lane() {
     static auto* l = new BlockingLane;
     return *l;
+}
+
+int freshBlocking() {
+    auto& l = lane();
+    std::lock_guard lock(l.mutex);
+    const auto now = BlockingLane::Clock::now();
+    l.spawnIfNeeded(now);
+    return l.fresh(now);
 }
 
 bool poolIdle() {
@@ -164,41 +236,43 @@ TaskHandle TaskPool::runBlocking(std::function<void()> task) {
     auto state = std::make_shared<TaskHandle::State>();
     auto& l = lane();
     std::lock_guard lock(l.mutex);
-    ++l.running;
-    l.jobs.push_back({std::move(task), state});
-    if (l.waiting < int(l.jobs.size()) && l.threads < BlockingLane::kThreads) {
-        ++l.threads;
-        std::thread([&l] { l.loop(); }).detach();
-    }
-    l.work.notify_one();
+    l.push({std::move(task), state});
     return TaskHandle(state);
 }
 
+void TaskPool::waitComputing() {
+    auto& p = pool();
+    std::unique_lock lock(p.mutex);
+    p.idle.wait(lock, [&] { return p.running.load() == 0; });
+}
+
 void TaskPool::waitAll() {
-    // A task of one kind may start one of the other: wait until both are idle at once.
+    // A task of one kind may start one of the other: wait until both are idle at once. A
+    // stalled read ends that wait by stalling, so the lane is looked at now and then.
     for (;;) {
-        {
-            auto& p = pool();
-            std::unique_lock lock(p.mutex);
-            p.idle.wait(lock, [&] { return p.running.load() == 0; });
-        }
-        {
-            auto& l = lane();
-            std::unique_lock lock(l.mutex);
-            l.idle.wait(lock, [&] { return l.running == 0; });
-        }
+        waitComputing();
+        while (freshBlocking() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (poolIdle()) return;
     }
 }
 
-int TaskPool::running() {
-    int blocking;
+void TaskPool::giveUpQueuedReads() {
+    auto& l = lane();
+    std::deque<BlockingLane::Queued> dropped;
     {
-        auto& l = lane();
         std::lock_guard lock(l.mutex);
-        blocking = l.running;
+        dropped.swap(l.jobs);
     }
-    return pool().running.load() + blocking;
+    for (auto& q : dropped) {
+        q.job.body = nullptr;
+        q.job.state->failed.store(true, std::memory_order_release);
+        q.job.state->done.store(true, std::memory_order_release);
+    }
+}
+
+int TaskPool::running() {
+    return pool().running.load() + freshBlocking();
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/SubsectionUI.h"
 #include "store/GameState.h"
@@ -17,6 +18,16 @@ bool selected(const Subsection& s) {
     return ui && ui->toggleOn;
 }
 
+// The sounds of the selected categories.
+std::vector<std::shared_ptr<question>>
+selectedSounds(const std::vector<std::shared_ptr<Subsection>>& categories) {
+    std::vector<std::shared_ptr<question>> sounds;
+    for (auto& cat : categories)
+        if (selected(*cat))
+            sounds.insert(sounds.end(), cat->questionList.begin(), cat->questionList.end());
+    return sounds;
+}
+
 engine::Color randomTileColor() {
     float r = engine::Random::value();
     float g = engine::Random::value();
@@ -26,13 +37,13 @@ engine::Color randomTileColor() {
 
 // Fills a copy of the tile template with the category it stands for.
 engine::GameObject& makeTile(engine::GameObject& tileTemplate,
-                             const std::shared_ptr<Subsection>& cat) {
+                             const std::shared_ptr<Subsection>& cat, PageRows<Subsection>& tiles) {
     auto tile = engine::GameObject::instantiate(tileTemplate, tileTemplate.parent());
     if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
         input->text = cat->catName;
     if (auto* image = tile->getComponent<engine::Image>()) image->color = cat->catColor;
     if (auto* ui = tile->getComponent<SubsectionUI>()) ui->subsec = cat;
-    cat->boundUI = tile.get();
+    tiles.add(*tile, cat);
     tile->setActive(true);
     return *tile;
 }
@@ -43,17 +54,12 @@ void MainMenuManager::setCategories(engine::GameObject& tileTemplate) {
     tileTemplate.setActive(false);
     clearCategories();
     for (auto& cat : subsec)
-        makeTile(tileTemplate, cat);
+        makeTile(tileTemplate, cat, tiles_);
 }
 
+// Every tile built goes, also those of categories that have left the catalog since.
 void MainMenuManager::clearCategories() {
-    for (auto& cat : subsec) {
-        if (auto* tile = cat->boundUI.get()) {
-            tile->setActive(false);
-            tile->destroy();
-        }
-        cat->boundUI.reset();
-    }
+    tiles_.clear();
 }
 
 void MainMenuManager::addCat() {
@@ -76,7 +82,7 @@ std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
     cat->catName = catName;
     cat->catColor = catColor;
     subsec.insert(subsec.begin(), cat);
-    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat);
+    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat, tiles_);
     return cat;
 }
 
@@ -99,6 +105,8 @@ void MainMenuManager::mergeCategories() {
         numberOfSupportedSoundsInCategoryMergeUI->setActive(true);
         return;
     }
+    // A merge copies the sounds with their clips and references: all must be attached.
+    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
     auto merged = std::make_shared<Subsection>();
     for (auto& cat : subsec) {
         if (!selected(*cat)) continue;
@@ -128,6 +136,7 @@ void MainMenuManager::removeCategories() {
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
     confirmPopUp->setActive(false);
+    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
 
     std::vector<int64_t> ids;
     int removed = 0;

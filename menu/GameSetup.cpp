@@ -6,6 +6,7 @@
 #include "audio/SaveWav.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "menu/SceneLookup.h"
@@ -75,15 +76,19 @@ void sendStartEvents(const char* kind) {
 void MainMenuManager::enterSetup(std::shared_ptr<Subsection> sub) {
     Globals::currentQuiz = std::move(sub);
     Globals::menuState = Globals::menuTab::GameSetup;
-    startSequence(waitCat(engine::FlagGuard(Globals::globalMutex),
-                          engine::FlagGuard(Globals::globalMutexStart)));
+    // The tile's press took both guards; the page's wait releases them.
+    std::vector<engine::FlagGuard> held;
+    held.emplace_back(Globals::globalMutex);
+    held.emplace_back(Globals::globalMutexStart);
+    changePageLater(*this, waitCat(std::move(held)));
 }
 
-engine::Sequence MainMenuManager::waitCat(engine::FlagGuard mutex, engine::FlagGuard start) {
+// Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
+// its last step.
+engine::Sequence MainMenuManager::waitCat(std::vector<engine::FlagGuard> held) {
     co_await engine::waitSeconds(1.2);
     updateUI();
-    mutex.clear();
-    start.clear();
+    held.clear();
 }
 
 void MainMenuManager::gameSetupUIOff() {
@@ -99,7 +104,7 @@ void MainMenuManager::chooseRandomSounds() {
 void MainMenuManager::StartGame() {
     sendStartEvents(usage::startrandom);
     if (Globals::globalMutexStart) return;
-    startSequence(waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
+    changePageLater(*this, waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
 engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
@@ -123,7 +128,11 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
         co_return;
     }
     Globals::numRandomQuestions = n;
-    auto selection = drawSelection(quiz->questionList, n);
+    // Drawn from a copy: a start that must wait for the clips of its sounds leaves the set-up
+    // as it was.
+    auto pool = quiz->questionList;
+    auto selection = drawSelection(pool, n);
+    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
     Globals::menuState = Globals::menuTab::disabled;
@@ -150,30 +159,26 @@ void MainMenuManager::ChooseQuestions() {
     auto mutex = engine::FlagGuard::set(Globals::globalMutex);
     gameSetupRandomSoundsUI->setActive(false);
     ClearChooseQuestions();
-    startSequence(waitforChoose(std::move(mutex)));
+    changePageLater(*this, waitforChoose(std::move(mutex)));
 }
 
 engine::Sequence MainMenuManager::waitforChoose(engine::FlagGuard mutex) {
     co_await engine::waitSeconds(1.2);
     if (auto* t = templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
-        buildSoundRows(Globals::currentQuiz->questionList, *t);
+        buildSoundRows(Globals::currentQuiz->questionList, *t, chooseRows_);
     chooseQuestionsUI->setActive(true);
     GameSetupUI->setActive(false);
     mutex.clear();
 }
 
 void MainMenuManager::ClearChooseQuestions() {
-    if (!Globals::currentQuiz) return;
-    for (auto& q : Globals::currentQuiz->questionList) {
-        if (auto* row = q->boundUI.get()) row->destroy();
-        q->boundUI.reset();
-    }
+    chooseRows_.clear();
 }
 
 void MainMenuManager::StartGameChoosenQuestions() {
     sendStartEvents(usage::startchoose);
     if (Globals::globalMutexStart) return;
-    startSequence(waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
+    changePageLater(*this, waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
 engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
@@ -186,7 +191,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
     }
     std::vector<std::shared_ptr<question>> selection;
     for (auto& q : quiz->questionList) {
-        auto* row = q->boundUI.get();
+        auto* row = chooseRows_.rowOf(*q);
         auto* ui = row ? row->getComponentInChildren<QuestionUI>(true) : nullptr;
         if (ui && ui->toggleOn) selection.push_back(q);
     }
@@ -195,6 +200,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
         numberSoundsSuportedChooseUI->setActive(true);
         co_return;
     }
+    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     for (auto& q : selection)
         trimForPlay(*q);
     quiz->totalQuestions = k;

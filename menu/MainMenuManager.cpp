@@ -87,11 +87,54 @@ engine::GameObject* MainMenuManager::templateOf(Panel page) const {
     return holder ? holder->template_.get() : nullptr;
 }
 
+void MainMenuManager::changePageLater(engine::Component& owner, engine::Sequence change) {
+    pendingPage_.cancel();
+    pendingPage_ = owner.startSequence(std::move(change));
+}
+
+namespace {
+// The page that a menu state shows itself (the instruction page's tutorial panel aside).
+engine::GameObject* pageOf(const MainMenuManager& m, Globals::menuTab state) {
+    using T = Globals::menuTab;
+    switch (state) {
+    case T::instruction:
+        return m.instructionMenuUI;
+    case T::tips:
+        return m.tipsMenuUI;
+    case T::credits:
+        return m.creditsMenuUI;
+    case T::categories:
+        return m.categoryUI;
+    case T::help:
+        return m.aboutMenuUI;
+    case T::settings:
+        return m.settingsMenuUI;
+    case T::GameSetup:
+        return m.GameSetupUI;
+    case T::chooseCat:
+        return m.chooseCatUI;
+    case T::editCategory:
+        return m.editCategoryUI;
+    case T::main:
+        return m.mainMenuUI;
+    case T::playerMenu:
+        return m.playerMenuUI;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 void MainMenuManager::updateUI() {
+    // A page change that is still waiting would show its page over this one.
+    pendingPage_.cancel();
+    // The page that stays is not hidden: hiding it would end what runs on it (a recording
+    // in its popup, a sequence of its rows).
+    Panel staying = pageOf(*this, Globals::menuState);
     for (Panel p : {categoryUI, editCategoryUI, mainMenuUI, chooseCatUI, GameSetupUI, playerMenuUI,
                     aboutMenuUI, settingsMenuUI, instructionMenuUI, tipsMenuUI, creditsMenuUI,
-                    gameLoopTutorialUI})
-        show(p, false);
+                    gameLoopTutorialUI, chooseQuestionsUI})
+        if (p != staying) show(p, false);
     TurnBackgroundAudioOn();
 
     using T = Globals::menuTab;

@@ -6,7 +6,9 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "menu/PageRows.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
 #include "state/Globals.h"
@@ -78,7 +80,13 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     // --- start-up and navigation --------------------------------------------------------
     void start() override;
     void StopSequences();
+    // Shows the page of Globals::menuState. A page change still waiting to show its page is
+    // overtaken: it ends, and its guards with it.
     void updateUI() override;
+    // Starts a page change that shows its page after a wait, on owner's object. It is the only
+    // one pending: one started before it ends unshown, and so does it when another page
+    // change comes before its end.
+    void changePageLater(engine::Component& owner, engine::Sequence change);
     void BackButton();
     void TurnBackgroundAudioOn();
     void TurnBackgroundAudioOff() override;
@@ -147,16 +155,23 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
   private:
     void InitializeCatalog();
     engine::Sequence loadSoundsOnStart();
-    engine::Sequence waitCat(engine::FlagGuard mutex, engine::FlagGuard start);
+    engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
+    void editCatagory(std::shared_ptr<Subsection> curSubsec, std::vector<engine::FlagGuard> held);
     engine::Sequence waitStart(engine::FlagGuard start);
     engine::Sequence waitforChoose(engine::FlagGuard mutex);
     engine::Sequence waitStartChoose(engine::FlagGuard start);
     engine::Sequence restoreWhenLoaded();
 
     void restoreDefaultSoundsNow();
+    bool popupRecords() const;
     static void show(Panel p, bool shown = true);
     void beginRound();
     void showSetupAgainIfNotStarted();
     void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                        engine::GameObject& rowTemplate);
+                        engine::GameObject& rowTemplate, PageRows<question>& rows);
+
+    engine::SequenceHandle pendingPage_; // the page change waiting to show its page
+    PageRows<Subsection> tiles_;         // the category tiles, of whichever page shows them
+    PageRows<question> editRows_;        // the sound rows of the edit page
+    PageRows<question> chooseRows_;      // the sound rows of the choose-questions page
 };

@@ -11,7 +11,11 @@ void MenuConnecterObject::awake() {
 
 void MenuConnecterObject::setMenu() {
     if (Globals::globalMutexStart) return;
-    startSequence(menuTransition(engine::FlagGuard::set(Globals::globalMutexStart)));
+    auto transition = menuTransition(engine::FlagGuard::set(Globals::globalMutexStart));
+    if (auto* menu = MainMenuManager::find())
+        menu->changePageLater(*this, std::move(transition));
+    else
+        startSequence(std::move(transition));
 }
 
 engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {

@@ -1,7 +1,9 @@
 // The settings page: accuracy and difficulty, and adding the default categories again.
 #include "diagnostics/UsageEvents.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "store/GameState.h"
+#include "store/SavedSoundLoader.h"
 
 namespace {
 
@@ -64,15 +66,17 @@ void MainMenuManager::disableRestoreToDefalts() {
 
 void MainMenuManager::restoreDefaultSounds() {
     restoreToDefaltsAffirmation->setActive(false);
-    // The stored sounds' loader holds the catalog guard: the restore waits its turn.
-    if (Globals::globalMutex)
+    // The restore waits until the stored sounds are attached, and says so.
+    if (SavedSoundLoader::loading()) {
+        LoadingSoundsNotice::show();
         startSequence(restoreWhenLoaded());
-    else
+    } else {
         restoreDefaultSoundsNow();
+    }
 }
 
 engine::Sequence MainMenuManager::restoreWhenLoaded() {
-    co_await engine::waitWhile([] { return Globals::globalMutex; });
+    co_await engine::waitWhile([] { return SavedSoundLoader::loading(); });
     restoreDefaultSoundsNow();
 }
 

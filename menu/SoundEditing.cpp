@@ -1,5 +1,6 @@
 // The edit page of one category: its sound rows, the sound popup and deleting sounds.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "audio/WavData.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/CrashReport.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "store/GameState.h"
@@ -44,17 +46,27 @@ bool holdsNoSound(const std::shared_ptr<engine::AudioClip>& take) {
 
 } // namespace
 
+// The tile's press took both guards; the page's wait releases them.
 void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec) {
+    std::vector<engine::FlagGuard> held;
+    held.emplace_back(Globals::globalMutex);
+    held.emplace_back(Globals::globalMutexStart);
+    editCatagory(std::move(curSubsec), std::move(held));
+}
+
+void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec,
+                                   std::vector<engine::FlagGuard> held) {
     TurnBackgroundAudioOn();
     editedSubsection = std::move(curSubsec);
     clearSubsectionQuestions();
     Globals::menuState = Globals::menuTab::editCategory;
-    startSequence(waitCat(engine::FlagGuard(Globals::globalMutex),
-                          engine::FlagGuard(Globals::globalMutexStart)));
+    changePageLater(*this, waitCat(std::move(held)));
 }
 
+// A page's rows are built anew: the rows it showed before go first.
 void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                                     engine::GameObject& rowTemplate) {
+                                     engine::GameObject& rowTemplate, PageRows<question>& rows) {
+    rows.clear();
     rowTemplate.setActive(false);
     for (auto& q : sounds) {
         auto row = engine::GameObject::instantiate(rowTemplate, rowTemplate.parent());
@@ -64,7 +76,7 @@ void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>
             rec->soundRecorded = q->sound;
         if (auto* ui = row->getComponentInChildren<QuestionUI>(true)) ui->questionRef = q;
         row->setActive(true);
-        q->boundUI = row.get();
+        rows.add(*row, q);
     }
 }
 
@@ -76,19 +88,21 @@ void MainMenuManager::setCategoryList() {
         field->fontSize = 40;
     }
     if (auto* t = templateOf(editCategoryUI); t && editedSubsection)
-        buildSoundRows(editedSubsection->questionList, *t);
+        buildSoundRows(editedSubsection->questionList, *t, editRows_);
 }
 
 void MainMenuManager::clearSubsectionQuestions() {
-    if (!editedSubsection) return;
-    for (auto& q : editedSubsection->questionList) {
-        if (auto* row = q->boundUI.get()) row->destroy();
-        q->boundUI.reset();
-    }
+    editRows_.clear();
+}
+
+// The popup's take is never thrown away by opening the popup afresh over it.
+bool MainMenuManager::popupRecords() const {
+    auto* rec = popupRecorder(changesUI);
+    return rec && rec->isRecording;
 }
 
 void MainMenuManager::addOne() {
-    if (Globals::globalMutex) return;
+    if (Globals::globalMutex || popupRecords()) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     if (editedSubsection && editedSubsection->questionList.size() >= 100) {
         numberOfSupportedSoundsInCategoryAddUI->setActive(true);
@@ -102,6 +116,9 @@ void MainMenuManager::addOne() {
 }
 
 void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
+    if (popupRecords()) return;
+    // A sound whose clip is not attached yet is not edited before it is.
+    if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
     TurnBackgroundAudioOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
@@ -129,6 +146,12 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
 
+    // A take still being recorded ends as its stop press would end it: trimmed, and not
+    // played back as the popup closes.
+    if (auto* rec = popupRecorder(changesUI); rec && rec->isRecording) {
+        rec->recordCat();
+        rec->StopPlaying();
+    }
     TurnBackgroundAudioOn();
     stopActiveRecorder(true);
     changesUI->setActive(false);
@@ -187,7 +210,11 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     if (saved && q->uniqueID != previousId) GameState().DeleteAudioFile(previousId);
 
     clearSubsectionQuestions();
-    editCatagory(editedSubsection);
+    // The page is rebuilt after its pause; until then the save's guards stay taken.
+    std::vector<engine::FlagGuard> held;
+    held.push_back(std::move(mutex));
+    held.push_back(std::move(start));
+    editCatagory(editedSubsection, std::move(held));
     currentQuestion.reset();
     if (!written) throw std::runtime_error("SavingAudioClipsProblem");
     if (nothingRecorded && nothingRecordedUI) nothingRecordedUI->setActive(true);
@@ -213,13 +240,22 @@ void MainMenuManager::remove() {
     confirmPopUp->setActive(false);
     if (!editedSubsection) return;
 
+    auto& list = editedSubsection->questionList;
+    auto chosen = [this](const question& q) {
+        auto* row = editRows_.rowOf(q);
+        auto* toggle = row ? row->getComponentInChildren<engine::Toggle>(true) : nullptr;
+        return toggle && toggle->isOn;
+    };
+    std::vector<std::shared_ptr<question>> deleted;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(deleted),
+                 [&](const auto& q) { return chosen(*q); });
+    if (LoadingSoundsNotice::holdsBack(deleted)) return;
+
     std::vector<int64_t> ids;
     int removed = 0;
-    auto& list = editedSubsection->questionList;
     for (size_t i = list.size(); i-- > 0;) {
-        auto* row = list[i]->boundUI.get();
-        auto* toggle = row ? row->getComponentInChildren<engine::Toggle>(true) : nullptr;
-        if (!toggle || !toggle->isOn) continue;
+        auto* row = editRows_.rowOf(*list[i]);
+        if (!chosen(*list[i])) continue;
         if (list[i]->uniqueID >= Globals::startingLocUserAudioFiles)
             ids.push_back(list[i]->uniqueID);
         row->setActive(false);
@@ -234,7 +270,11 @@ void MainMenuManager::remove() {
         for (int64_t id : ids)
             GameState().DeleteAudioFile(id);
     clearSubsectionQuestions();
-    editCatagory(editedSubsection);
+    // The page is rebuilt after its pause; until then the deletion's guards stay taken.
+    std::vector<engine::FlagGuard> held;
+    held.push_back(std::move(start));
+    if (!Globals::globalMutex) held.push_back(engine::FlagGuard::set(Globals::globalMutex));
+    editCatagory(editedSubsection, std::move(held));
 }
 
 void MainMenuManager::askDeleteSounds() {

@@ -23,33 +23,34 @@ void SubsectionUI::toggleOff() {
 }
 
 void SubsectionUI::editPage() {
-    if (Globals::globalMutex) return;
-    Globals::globalMutex = true; // released by the edit page's wait
-    if (auto* m = MainMenuManager::find()) m->editCatagory(subsec);
+    auto* m = MainMenuManager::find();
+    if (!m || Globals::globalMutex || Globals::globalMutexStart) return;
+    Globals::globalMutex = true; // both released by the edit page's wait
+    Globals::globalMutexStart = true;
+    m->editCatagory(subsec);
 }
 
 void SubsectionUI::chooseSub() {
-    if (Globals::globalMutexStart || Globals::globalMutex) return;
+    auto* m = MainMenuManager::find();
+    if (!m || Globals::globalMutexStart || Globals::globalMutex) return;
     Globals::globalMutexStart = true; // both released by the set-up page's wait
     Globals::globalMutex = true;
     auto pool = std::make_shared<Subsection>();
     if (subsec) pool->questionList = subsec->questionList;
-    if (auto* m = MainMenuManager::find()) m->enterSetup(pool);
+    m->enterSetup(pool);
 }
 
 void SubsectionUI::chooseAll() {
-    if (Globals::globalMutexStart || Globals::globalMutex) return;
+    auto* m = MainMenuManager::find();
+    if (!m || Globals::globalMutexStart || Globals::globalMutex) return;
     Globals::globalMutexStart = true;
     Globals::globalMutex = true;
     subsec = std::make_shared<Subsection>();
     Globals::chooseAll = true;
-    auto* m = MainMenuManager::find();
-    if (m) {
-        const bool hard = Globals::difficulty == Globals::Difficulty::Hard;
-        for (auto& cat : m->subsec)
-            for (auto& q : cat->questionList)
-                if (hard || q->difficulty == Globals::Difficulty::Easy)
-                    subsec->questionList.push_back(q);
-        m->enterSetup(subsec);
-    }
+    const bool hard = Globals::difficulty == Globals::Difficulty::Hard;
+    for (auto& cat : m->subsec)
+        for (auto& q : cat->questionList)
+            if (hard || q->difficulty == Globals::Difficulty::Easy)
+                subsec->questionList.push_back(q);
+    m->enterSetup(subsec);
 }

@@ -70,6 +70,11 @@ void MainGameLoop::stopRoundSequences() {
 
 // --- slots -------------------------------------------------------------------------------------
 
+void MainGameLoop::hideRecordingScreen() {
+    setShown(gameLoopUI, false);
+    setShown(confirmNoExitGameplay, false);
+}
+
 void MainGameLoop::rebuildRecordingSlots() {
     Globals::recordingList.clear();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -252,7 +257,7 @@ void MainGameLoop::changeUIAfterWait() {
     const State state = Globals::currentState;
     const int32_t questions = numberOfQuestions();
     if (state != State::PlayerTransition) {
-        setShown(gameLoopUI, false);
+        hideRecordingScreen();
         setShown(fftAnalysisTransitionUI, false);
         setShown(currentResultsUI, false);
         setShown(finalResultsUI, false);

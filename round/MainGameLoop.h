@@ -95,6 +95,8 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     engine::Sequence goingHome();
     engine::Sequence originalAnalysisHandOver(std::shared_ptr<OriginalAnalysisJob> job);
 
+    // The recording screen goes with its leave-confirmation, which belongs to it.
+    void hideRecordingScreen();
     void rebuildRecordingSlots();
     void prepareOriginalSound();
     void beginRound();

@@ -119,9 +119,10 @@ engine::Sequence MainGameLoop::goingHome() {
     co_await engine::waitSeconds(0.62f);
     Globals::menuState = Globals::menuTab::main;
     Globals::currentState = Globals::State::Start;
+    hideRecordingScreen();
     for (auto* panel :
-         {&gameLoopUI, &playerTransitionUI, &fftAnalysisTransitionUI, &soundTransitionUI,
-          &currentResultsUI, &finalResultsUI, &calculatingScoresUI, &gameLoopTutorialUI})
+         {&playerTransitionUI, &fftAnalysisTransitionUI, &soundTransitionUI, &currentResultsUI,
+          &finalResultsUI, &calculatingScoresUI, &gameLoopTutorialUI})
         setShown(*panel, false);
     if (auto* m = menu()) {
         m->updateUI();

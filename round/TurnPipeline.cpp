@@ -30,6 +30,7 @@ Spectrogram MainGameLoop::CalculateFFTTask(const std::vector<float>& multiChanne
 void MainGameLoop::getOrigSpectrumData() {
     auto job = std::make_shared<OriginalAnalysisJob>();
     job->generation = roundGeneration.load();
+    job->accuracy = Globals::accuracy;
     auto* sound = audioManager1 ? audioManager1->soundRecorded.get() : nullptr;
     // A built-in sound is made the first time it is needed; it may not be yet.
     if (sound && !sound->isReady()) sound->loadAudioData();
@@ -91,6 +92,7 @@ engine::Sequence MainGameLoop::getScoreTask(int32_t curPlayer,
     const std::shared_ptr<player> p = Globals::playerList.at(curPlayer);
 
     auto analysis = std::make_shared<TurnAnalysisJob>();
+    analysis->accuracy = Globals::accuracy;
     analysis->input = ClipSamples::of(clip.get());
     p->isFinished.store(false, kRelease);
     p->isFinishedTaskFFT.store(false, kRelease);
@@ -102,6 +104,7 @@ engine::Sequence MainGameLoop::getScoreTask(int32_t curPlayer,
         engine::waitUntil([] { return Globals::isFinishedOriginalTask.load(kAcquire); });
     co_await originalReady;
     auto comparison = std::make_shared<ComparisonJob>();
+    comparison->difficulty = Globals::difficulty;
     comparison->original =
         audioManagerOrig ? audioManagerOrig->ultraData : Globals::originalSoundSpectrumData;
     if (!comparison->original) comparison->original = std::make_shared<const Spectrogram>();

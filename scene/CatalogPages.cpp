@@ -6,6 +6,7 @@
 #include "scene/Layout.h"
 #include "scene/MenuPages.h"
 #include "scene/RecorderLayout.h"
+#include "scene/Style.h"
 
 namespace menuscene {
 
@@ -15,19 +16,22 @@ namespace {
 
 void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "categoryUI", "Categories");
-    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 110, 560, 60, 1);
+    // Each tile is a card in its category's colour: the name and the sound count, a box to
+    // select it and the edit icon.
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 116, 566, 84, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
     tile.addComponent<SubsectionUI>();
-    layout::input(tile, "Name", "catName", {10, 8, 300, 44}).interactable = false;
-    layout::toggle(tile, "Select", "toggle", {330, 8, 60, 44});
-    layout::button(tile, "Edit", "editPage", "Edit", {400, 8, 90, 44});
+    style::give(tile, style::Role::Tile);
+    layout::input(tile, "Name", "catName", {8, 4, 300, 50}).interactable = false;
+    layout::toggle(tile, "Select", "toggle", {340, 14, 56, 56});
+    layout::button(tile, "Edit", "editPage", "Edit", {420, 12, 60, 60});
 
-    layout::button(p, "Add", "addCat", "New", {20, 690, 160, 60}, [&m] { m.addCat(); });
-    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 690, 160, 60},
+    layout::button(p, "Add", "addCat", "New", {20, 694, 160, 68}, [&m] { m.addCat(); });
+    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 694, 160, 68},
                    [&m] { m.mergeCategories(); });
-    layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 690, 160, 60},
+    layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 694, 160, 68},
                    [&m] { m.askDeleteCategories(); });
-    layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 760, 500, 50},
+    layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 772, 500, 60},
                    [&m] { m.turnOff(); });
     layout::button(p, "Back", "exitCat", "Back", wide(830), [&m] { m.exitCat(); });
 
@@ -56,7 +60,7 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
 
 void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     auto& popup =
-        layout::panel(&page, "changesUI", {30, 200, 480, 460}, {0.96f, 0.95f, 0.92f, 1}, false);
+        layout::panel(&page, "changesUI", {30, 200, 480, 460}, style::kPalette.surface, false);
     layout::label(popup, "Title", "Sound", {20, 10, 440, 50}, 32);
     layout::input(popup, "Name", "", {40, 70, 400, 56});
     buildRecorder(popup, "Recorder", {40, 150, 400, 140}, "recordCat", "playCat");
@@ -79,7 +83,7 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
 
 void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
     auto& popup =
-        layout::panel(&page, "popUP", {30, 250, 480, 300}, {0.96f, 0.95f, 0.92f, 1}, false);
+        layout::panel(&page, "popUP", {30, 250, 480, 300}, style::kPalette.surface, false);
     layout::label(popup, "Title", "Category name", {20, 10, 440, 50}, 30);
     enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 80, 400, 56});
     layout::button(popup, "Save", "saveCatName", "Save", {40, 200, 190, 64});
@@ -89,29 +93,34 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
 }
 
 void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
-    auto& p = layout::panel(&canvas, "editCategoryUI", {}, {0.55f, 0.78f, 0.55f, 1}, false);
+    auto& p = layout::panel(&canvas, "editCategoryUI", {}, style::kPalette.canvas, false);
     // Typing over the name renames the category, as the name popup does.
-    auto& name = layout::input(p, "Name", "field", {20, 30, 360, 64});
+    auto& name = layout::input(p, "Name", "field", {92, 18, 290, 64});
+    name.fontSize = 28;
     name.onEndEdit = [&m, &name](const std::string& typed) {
         if (typed.empty()) name.text = "Untitled";
         m.updateCatName(name.text);
     };
-    layout::button(p, "Rename", "enablePopDelayed", "Rename", {390, 30, 130, 64});
+    layout::button(p, "Rename", "enablePopDelayed", "Rename", {392, 18, 134, 64})
+        .gameObject()
+        .getComponent<engine::Text>()
+        ->fontSize = style::kType.label;
 
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 560, 60, 1);
-    row.addComponent<engine::Image>().color = {1, 1, 1, 0.6f};
-    layout::label(row, "SoundName", "", {10, 8, 230, 44});
-    buildRecorder(row, "Recorder", {250, 8, 70, 44}, "", "playCat");
-    layout::toggle(row, "Select", "toggleChange", {330, 8, 60, 44});
-    layout::button(row, "Edit", "callEdit", "Edit", {400, 8, 90, 44});
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 570, 70, 1);
+    row.addComponent<engine::Image>().color = {1, 1, 1, 1};
+    style::give(row, style::Role::Row);
+    layout::label(row, "SoundName", "", {14, 10, 236, 50}).align = engine::TextAlign::Left;
+    buildRecorder(row, "Recorder", {262, 10, 50, 50}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {340, 10, 56, 50});
+    layout::button(row, "Edit", "callEdit", "Edit", {420, 8, 54, 54});
     row.addComponent<QuestionUI>();
 
-    layout::button(p, "Add", "addOne", "New sound", {20, 690, 240, 60}, [&m] { m.addOne(); });
-    layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 690, 240, 60},
+    layout::button(p, "Add", "addOne", "New sound", {20, 694, 240, 68}, [&m] { m.addOne(); });
+    layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 694, 240, 68},
                    [&m] { m.askDeleteSounds(); });
-    layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 760, 500, 50},
+    layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 772, 500, 60},
                    [&m] { m.stopSoundIfPlaying(); });
-    layout::button(p, "Back", "exitSub", "Back", wide(830), [&m] { m.exitSub(); });
+    layout::button(p, "Back", "exitSub", "Back", {14, 18, 64, 64}, [&m] { m.exitSub(); });
 
     auto& confirm = layout::dialog(p, "confirmDeleteSound", "Delete the selected sounds?");
     layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),

@@ -9,6 +9,7 @@
 #include "scene/Layout.h"
 #include "scene/MenuPages.h"
 #include "scene/RoundLayout.h"
+#include "scene/Style.h"
 
 void buildGameScene(engine::Engine&) {
     engine::Engine::SceneBuild build;
@@ -41,6 +42,10 @@ void buildGameScene(engine::Engine&) {
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
     m.playerMenuUI = buildPlayerPage(&canvas).page;
+    // The player page takes the whole page, like the menu's own, and leads back to the main
+    // page from either of its steps.
+    m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
+    menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 830);
     const RoundLayout round = buildRoundLayout(&canvas);
     // The round controller's own slots only play sounds: they take no place on screen and
     // offer no control.
@@ -55,10 +60,15 @@ void buildGameScene(engine::Engine&) {
     // it goes with that screen, so it never lingers over results or menus.
     engine::GameObject* recording = round.loop->gameLoopUI.get();
     auto& next = *engine::GameObject::create("nextPlayerUI", recording ? recording : &canvas);
+    next.position = {90, 16, 0}; // a banner across the top, beside the back control
+    next.size = {434, 64};
     next.addComponent<engine::Image>().color = {1, 1, 1, 0.9f};
     auto& announcement = engine::GameObject::create("Text", &next)->addComponent<engine::Text>();
     announcement.text = "Next player: your turn!";
-    announcement.fontSize = 26;
+    announcement.fontSize = 24;
+    announcement.color = style::kPalette.ink;
+    announcement.gameObject().size = {434, 64};
+    style::give(next, style::Role::Card);
     next.setActive(false);
     // It slides away when the turn begins.
     engine::AnimationClip leave;

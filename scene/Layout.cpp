@@ -1,10 +1,12 @@
 #include "scene/Layout.h"
 
+#include "scene/Style.h"
+
 namespace layout {
 
 namespace {
-constexpr engine::Color kCaption{0.1f, 0.1f, 0.15f, 1};
-constexpr engine::Color kDialog{0.96f, 0.95f, 0.92f, 1};
+constexpr engine::Color kCaption = style::kPalette.ink;
+constexpr engine::Color kDialog = style::kPalette.surface;
 constexpr float kDialogX = 40, kDialogY = 300, kDialogW = 460, kDialogH = 300;
 } // namespace
 
@@ -82,7 +84,7 @@ engine::GameObject& dialog(engine::GameObject& parent, const std::string& name,
                            const std::string& message) {
     auto& d = panel(&parent, name, {kDialogX, kDialogY, kDialogW, kDialogH}, kDialog, false);
     d.position.z = 1; // drawn over the page, which it shields
-    label(d, "Message", message, {20, 20, kDialogW - 40, 170}, 26);
+    label(d, "Message", message, {24, 24, kDialogW - 48, 166}, 26);
     return d;
 }
 
@@ -97,7 +99,7 @@ engine::GameObject& notice(engine::GameObject& parent, const std::string& name,
 Box dialogButton(int n, int of) {
     const float gap = 20,
                 w = (kDialogW - gap * static_cast<float>(of + 1)) / static_cast<float>(of);
-    return {gap + static_cast<float>(n) * (w + gap), kDialogH - 90, w, 70};
+    return {gap + static_cast<float>(n) * (w + gap), kDialogH - 96, w, 76};
 }
 
 } // namespace layout

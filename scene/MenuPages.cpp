@@ -1,16 +1,38 @@
 #include "scene/MenuPages.h"
 
 #include "effects/TemplateHolder.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MenuConnecterObject.h"
 #include "scene/Layout.h"
 #include "scene/ListLayout.h"
+#include "scene/Style.h"
 
 namespace menuscene {
 
 using layout::Box;
 
 namespace {
-constexpr engine::Color kPage{0.36f, 0.72f, 0.86f, 1};
+constexpr engine::Color kPage = style::kPalette.canvas;
+
+// Every page's title is a header bar, and its back control a round icon at the bar's left.
+void headerBars(engine::GameObject& canvas) {
+    for (auto& p : canvas.children()) {
+        auto* title = p->find("Title");
+        if (!title || title->parent() != p.get() || p->name == "mainMenuUI") continue;
+        title->position = {0, 0, 0};
+        title->size = {540, style::kSpace.headerH};
+        auto* t = title->getComponent<engine::Text>();
+        t->fontSize = style::kType.title;
+        if (t->text.size() > 18) t->fontSize = style::kType.heading;
+        style::give(*title, style::Role::Header);
+        for (auto& c : p->children())
+            if (c->name == "Back" && c->getComponent<engine::Button>() &&
+                !c->getComponent<engine::Text>()->text.empty()) {
+                c->position = {14, 18, 0};
+                c->size = {64, 64};
+            }
+    }
+}
 } // namespace
 
 Box wide(float y, float h) {
@@ -20,7 +42,7 @@ Box wide(float y, float h) {
 engine::GameObject& page(engine::GameObject& canvas, const std::string& name,
                          const std::string& title) {
     auto& p = layout::panel(&canvas, name, {}, kPage, false);
-    layout::label(p, "Title", title, {20, 30, 500, 70}, 44);
+    layout::label(p, "Title", title, {20, 30, 500, 70}, style::kType.title);
     return p;
 }
 
@@ -50,19 +72,41 @@ void buildMenuPages(engine::GameObject& canvas, MainMenuManager& m) {
     buildCatalogPages(canvas, m);
     buildSetupPages(canvas, m);
     buildSettingsPage(canvas, m);
+    headerBars(canvas);
 }
 
 void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     using T = Globals::menuTab;
     auto& main = page(canvas, "mainMenuUI", "Soundalike");
-    layout::label(main, "Tagline", "Imitate the sound. Beat your friends.", {20, 110, 500, 50}, 24);
-    tabButton(main, "Play", "Play", T::playerMenu, 220);
-    tabButton(main, "Categories", "Categories", T::categories, 310);
-    tabButton(main, "Settings", "Settings", T::settings, 400);
-    tabButton(main, "HowToPlay", "How to play", T::instruction, 490);
-    tabButton(main, "Tips", "Tips", T::tips, 580);
-    tabButton(main, "About", "About", T::help, 670);
-    tabButton(main, "Credits", "Credits", T::credits, 760);
+    // The game's name as its logo, then Play large and the other pages two by two.
+    auto* logo = main.find("Title");
+    logo->position = {20, 70, 0};
+    logo->size = {500, 190};
+    logo->getComponent<engine::Text>()->fontSize = style::kType.logo;
+    style::give(*logo, style::Role::Logo);
+    layout::label(main, "Tagline", "Imitate the sound. Beat your friends.", {20, 270, 500, 50}, 24)
+        .color = style::kPalette.inkSoft;
+    auto& play = tabButton(main, "Play", "Play", T::playerMenu, 360).gameObject();
+    play.size = {400, 96};
+    play.getComponent<engine::Text>()->fontSize = style::kType.heading;
+    struct Tab {
+        const char* name;
+        const char* caption;
+        T tab;
+    };
+    const Tab tabs[] = {{"Categories", "Categories", T::categories},
+                        {"Settings", "Settings", T::settings},
+                        {"HowToPlay", "How to play", T::instruction},
+                        {"Tips", "Tips", T::tips},
+                        {"About", "About", T::help},
+                        {"Credits", "Credits", T::credits}};
+    for (int i = 0; i < 6; ++i) {
+        auto& b = tabButton(main, tabs[i].name, tabs[i].caption, tabs[i].tab, 500 + 96 * (i / 2))
+                      .gameObject();
+        b.position.x = i % 2 ? 275 : 70;
+        b.size = {195, 80};
+        b.getComponent<engine::Text>()->fontSize = style::kType.label;
+    }
     m.mainMenuUI = &main;
 
     struct Info {
@@ -87,12 +131,14 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     };
     for (const Info& info : infos) {
         auto& p = page(canvas, info.field, info.title);
-        layout::label(p, "Text", info.text, {30, 130, 480, 500}, 26);
+        layout::label(p, "Text", info.text, {30, 130, 480, 460}, 26).align =
+            engine::TextAlign::Left;
         tabButton(p, "Back", "Back", T::main, 820);
         *info.slot = &p;
     }
-    auto& tutorial = layout::panel(m.instructionMenuUI, "gameLoopTutorialUI", {30, 640, 480, 160},
-                                   {1, 1, 1, 0.8f}, false);
+    auto& tutorial = layout::panel(m.instructionMenuUI, "gameLoopTutorialUI", {30, 620, 480, 160},
+                                   style::kPalette.surface, false);
+    style::give(tutorial, style::Role::Card);
     layout::label(tutorial, "Text",
                   "Each turn: listen, record, done. The results show after every sound.",
                   {10, 10, 460, 140}, 22);
@@ -106,6 +152,12 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     m.diskErrorSoundsUI =
         &layout::notice(canvas, "diskErrorSoundsUI", "Some of your sounds could not be loaded.",
                         "DiskErrorsOff", off);
+
+    // Over every page, without covering it: a press that waits for the stored sounds says so.
+    auto& loading = layout::panel(&canvas, "loadingSoundsUI", {20, 880, 500, 56},
+                                  {1.f, 0.97f, 0.8f, 0.95f}, false);
+    loading.addComponent<LoadingSoundsNotice>().message =
+        &layout::label(loading, "Message", "", {10, 8, 480, 40}, 22);
 }
 
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {
@@ -118,10 +170,13 @@ void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {
                                              {"Easy", "Medium", "Hard"}, wide(315));
     m.accuracySelector->onValueChanged = [&m](int) { m.enumChange(); };
     m.difficultySelector->onValueChanged = [&m](int) { m.enumChange(); };
-    layout::button(p, "Save", "confirmSettings", "Save settings", wide(430),
+    layout::button(p, "Save", "confirmSettings", "Save settings", wide(430, 80),
                    [&m] { m.confirmSettings(); });
-    layout::button(p, "Restore", "confirmRestoreToDefalts", "Add the default categories", wide(530),
-                   [&m] { m.confirmRestoreToDefalts(); });
+    layout::button(p, "Restore", "confirmRestoreToDefalts", "Add the default categories",
+                   wide(540, 72), [&m] { m.confirmRestoreToDefalts(); })
+        .gameObject()
+        .getComponent<engine::Text>()
+        ->fontSize = style::kType.label;
     layout::button(p, "Back", "exitSettings", "Back", wide(820), [&m] { m.exitSettings(); });
 
     auto& confirm = layout::dialog(p, "settingAffirmation", "Save these settings?");

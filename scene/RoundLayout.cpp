@@ -15,6 +15,7 @@
 #include "round/ScoreRowText.h"
 #include "round/playerScript.h"
 #include "round/textUpdater.h"
+#include "scene/Style.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ engine::Animation& animator(GameObject* o, std::initializer_list<const char*> cl
     return a;
 }
 
-const std::vector<engine::Color> kSlotColours = {
-    {0.85f, 0.2f, 0.2f, 1}, {1, 1, 1, 1}, {0.2f, 0.7f, 0.3f, 1}, {1, 1, 1, 1}};
+const std::vector<engine::Color> kSlotColours = {style::kPalette.record, style::kPalette.onRecord,
+                                                 style::kPalette.play, style::kPalette.onRecord};
 
 } // namespace
 
@@ -239,6 +240,7 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     loop.DTWImageImage = &object("DTWImageImage", diagrams)->addComponent<engine::Image>();
     button(
         "disableSpectrumData", diagrams, [l] { l->disableSpectrumData(); }, "Close");
+    placeRoundScreens(*root);
     return layout;
 }
 
@@ -275,5 +277,6 @@ PlayerPageLayout buildPlayerPage(GameObject* parent) {
     label("NoticeText", notice, "From 1 to 9 players can play.");
     button(
         "numberPlayersSupportedOff", notice, [p] { p->numberPlayersSupportedOff(); }, "OK");
+    placePlayerPage(*page);
     return layout;
 }

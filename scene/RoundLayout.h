@@ -37,3 +37,8 @@ struct PlayerPageLayout {
     playerScript* players = nullptr;
 };
 PlayerPageLayout buildPlayerPage(engine::GameObject* parent);
+
+// Where the round's screens and the player page put their elements and how they look (set
+// after they are built; scene/RoundScreensLayout.cpp).
+void placeRoundScreens(engine::GameObject& round);
+void placePlayerPage(engine::GameObject& page);

@@ -5,6 +5,7 @@
 #include "scene/Layout.h"
 #include "scene/MenuPages.h"
 #include "scene/RecorderLayout.h"
+#include "scene/Style.h"
 
 namespace menuscene {
 
@@ -12,13 +13,14 @@ namespace {
 
 void buildChooseCategoryPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseCatUI", "Choose a category");
-    auto& all = layout::button(p, "AllCategories", "chooseAll", "All categories", wide(110));
+    auto& all = layout::button(p, "AllCategories", "chooseAll", "All categories", wide(120, 76));
     all.gameObject().addComponent<SubsectionUI>();
-    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 200, 600, 60, 1);
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 216, 620, 84, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
     tile.addComponent<SubsectionUI>();
-    layout::input(tile, "Name", "catName", {10, 8, 330, 44}).interactable = false;
-    layout::button(tile, "Choose", "chooseSub", "Play", {360, 8, 130, 44});
+    style::give(tile, style::Role::Tile);
+    layout::input(tile, "Name", "catName", {8, 4, 330, 50}).interactable = false;
+    layout::button(tile, "Choose", "chooseSub", "Play", {356, 14, 128, 56});
     tabButton(p, "Back", "Back", Globals::menuTab::playerMenu, 830);
     m.chooseCatUI = &p;
 }
@@ -59,15 +61,16 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
 
 void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseQuestionsUI", "Choose up to 10 sounds");
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 680, 56, 1);
-    row.addComponent<engine::Image>().color = {1, 1, 1, 0.6f};
-    layout::label(row, "SoundName", "", {10, 6, 280, 44});
-    buildRecorder(row, "Recorder", {300, 6, 90, 44}, "", "playCat");
-    layout::toggle(row, "Select", "toggleChange", {410, 6, 60, 44});
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 700, 68, 1);
+    row.addComponent<engine::Image>().color = {1, 1, 1, 1};
+    style::give(row, style::Role::Row);
+    layout::label(row, "SoundName", "", {14, 9, 290, 50}).align = engine::TextAlign::Left;
+    buildRecorder(row, "Recorder", {320, 9, 50, 50}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {400, 9, 60, 50});
     row.addComponent<QuestionUI>();
-    layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {280, 830, 240, 70},
+    layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {70, 836, 400, 80},
                    [&m] { m.StartGameChoosenQuestions(); });
-    auto& back = layout::button(p, "Back", "setMenu", "Back", {20, 830, 240, 70});
+    auto& back = layout::button(p, "Back", "setMenu", "Back", {14, 18, 64, 64});
     auto& tab = back.gameObject().addComponent<MenuConnecterObject>();
     tab.tab = Globals::menuTab::toRandom;
     tab.ChooseQuestions = &p;

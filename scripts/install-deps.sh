@@ -6,9 +6,10 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libsndfile1-dev libtbb-dev nlohmann-json3-dev
+  libfftw3-dev libsndfile1-dev libsamplerate0-dev libtbb-dev nlohmann-json3-dev
   libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   xvfb xauth xdotool libgl1-mesa-dri python3-scipy
+  fonts-font-awesome imagemagick
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that the web build needs and Debian ships for the desktop only (FFTW,
-# libsndfile, Dear ImGui's sources), from Debian's own source packages, with emscripten.
+# libsndfile, libsamplerate, Dear ImGui's sources), from Debian's own source packages, with emscripten.
 # Results are cached in build-web/deps/PREFIX; a second run does nothing.
 # Usage: scripts/web-deps.sh [BUILD_WEB_DIR]
 set -euo pipefail
@@ -62,6 +62,17 @@ if [[ ! -f "$prefix/lib/libsndfile.a" ]]; then
         -DCMAKE_C_FLAGS="-pthread" >/dev/null
     emmake cmake --build "$out/sndfile-build" -j"$jobs" >/dev/null
     cmake --install "$out/sndfile-build" >/dev/null
+fi
+
+# libsamplerate: sounds of any rate are converted to the game's 44.1 kHz.
+if [[ ! -f "$prefix/lib/libsamplerate.a" ]]; then
+    fetch_source libsamplerate
+    src=$(echo "$out"/src/libsamplerate-*/)
+    emcmake cmake -S "$src" -B "$out/samplerate-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+        -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON -DCMAKE_C_FLAGS="-pthread" >/dev/null
+    emmake cmake --build "$out/samplerate-build" -j"$jobs" >/dev/null
+    cmake --install "$out/samplerate-build" >/dev/null
 fi
 
 # Dear ImGui: its sources are compiled into the game by the web build's CMake.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "engine/Audio.h"
@@ -59,14 +60,22 @@ std::string Globals::soundFilePath(int64_t uniqueID) {
 }
 
 int64_t Globals::GenUniqueID() {
+    const auto isFree = [](int64_t id) {
+        std::error_code ec;
+        return audioClipDictionary.count(id) == 0 &&
+               !std::filesystem::exists(std::filesystem::symlink_status(soundFilePath(id), ec));
+    };
     curSoundUniqueID = std::max(curSoundUniqueID, startingLocUserAudioFiles);
-    std::error_code ec;
-    do {
-        ++curSoundUniqueID;
-    } while (audioClipDictionary.count(curSoundUniqueID) != 0 ||
-             std::filesystem::exists(soundFilePath(curSoundUniqueID), ec));
+    int64_t id = 0;
+    while (id == 0 && curSoundUniqueID < std::numeric_limits<int64_t>::max())
+        if (isFree(++curSoundUniqueID)) id = curSoundUniqueID;
+    // The counter is at the top of the range and never wraps: the lowest free identifier of
+    // the user range is handed out instead.
+    for (int64_t next = startingLocUserAudioFiles + 1;
+         id == 0 && next < std::numeric_limits<int64_t>::max(); ++next)
+        if (isFree(next)) id = next;
     if (saveCounter) saveCounter();
-    return curSoundUniqueID;
+    return id;
 }
 
 void Globals::ensureCounterAbove(const std::vector<std::shared_ptr<Subsection>>& catalog) {

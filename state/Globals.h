@@ -150,7 +150,9 @@ class Globals {
     static void Initialize();
 
     // Hands out the next identifier for a user sound and saves the settings at once (through
-    // saveCounter). An identifier that is in the dictionary or already has a file is skipped.
+    // saveCounter). An identifier that is in the dictionary or already has a file (or anything
+    // else at its file name) is skipped. At the top of the 64-bit range the counter stays
+    // there and the lowest free user identifier is handed out.
     static int64_t GenUniqueID();
     // Set by the store when it starts: saves the settings, counter included.
     static inline void (*saveCounter)() = nullptr;

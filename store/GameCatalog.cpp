@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "state/Subsection.h"
+#include "store/GameStateMembers.h"
 
 void GameQuestion::CopyGameQuestion(const question& ques) {
     soundName = ques.soundName;
@@ -51,14 +52,7 @@ void GameCatalog::UpdateGameCatalog(std::vector<std::shared_ptr<Subsection>>& ca
         catalog.push_back(s.UpdateGameSubsection());
 }
 
-namespace {
-// A member that is missing keeps the default; one of the wrong kind throws.
-template <class T> void readMember(const nlohmann::json& j, const char* key, T& out) {
-    if (!j.is_object())
-        throw nlohmann::json::type_error::create(302, "record is not an object", &j);
-    if (auto it = j.find(key); it != j.end() && !it->is_null()) it->get_to(out);
-}
-} // namespace
+using stored::readMember;
 
 void to_json(nlohmann::json& j, const GameQuestion& q) {
     j = nlohmann::json{{"soundName", q.soundName}, {"uniqueID", q.uniqueID}};

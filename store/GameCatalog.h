@@ -44,8 +44,9 @@ class GameCatalog {
 };
 
 // Members by field name; the colour is an object with r, g, b, a. Reading a document of the
-// wrong shape (a member of the wrong kind) throws nlohmann::json::exception, so that the
-// store keeps the document aside instead of overwriting sounds it could not read.
+// wrong shape (a member of the wrong kind, an identifier that is not a whole number of the
+// 64-bit range) throws nlohmann::json::exception, so that the store keeps the document aside
+// instead of overwriting sounds it could not read.
 void to_json(nlohmann::json& j, const GameQuestion& q);
 void from_json(const nlohmann::json& j, GameQuestion& q);
 void to_json(nlohmann::json& j, const GameSubsection& s);

@@ -1,31 +1,13 @@
 #include "store/GameSettings.h"
 
 #include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "state/Globals.h"
+#include "store/GameStateMembers.h"
 
 namespace {
 constexpr const char* kFiller = "morvel";
-// Marks an accuracy that was stored as something other than a whole number.
-constexpr int32_t kUnreadable = -1;
-
-template <class T> void readNumber(const nlohmann::json& j, const char* key, T& out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return;
-    if constexpr (std::is_integral_v<T>) {
-        if (!it->is_number_integer()) {
-            const double d = it->get<double>();
-            if (std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max()))
-                return;
-            out = static_cast<T>(d);
-            return;
-        }
-    }
-    out = it->get<T>();
-}
 } // namespace
 
 void GameSettings::CopyGameSettings() {
@@ -66,14 +48,12 @@ void to_json(nlohmann::json& j, const GameSettings& s) {
 }
 
 void from_json(const nlohmann::json& j, GameSettings& s) {
+    using stored::readMember;
     s = GameSettings();
-    if (!j.is_object()) return;
-    readNumber(j, "uniqueID", s.uniqueID);
-    readNumber(j, "settingsVersion", s.settingsVersion);
-    s.accuracy = kUnreadable;
-    readNumber(j, "accuracy", s.accuracy);
-    s.floatVar1 = std::numeric_limits<float>::quiet_NaN();
-    readNumber(j, "floatVar1", s.floatVar1);
-    if (auto it = j.find("boolVar1"); it != j.end() && it->is_boolean()) s.boolVar1 = *it;
-    // The filler slots are never read.
+    readMember(j, "uniqueID", s.uniqueID);
+    readMember(j, "settingsVersion", s.settingsVersion);
+    readMember(j, "accuracy", s.accuracy);
+    readMember(j, "boolVar1", s.boolVar1);
+    readMember(j, "floatVar1", s.floatVar1);
+    // The filler slots are never read, whatever they hold.
 }

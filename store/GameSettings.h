@@ -25,7 +25,9 @@ class GameSettings {
     void UpdateGameSettings() const;
 };
 
-// Members by field name. Reading keeps the zero value of a member that is missing or of the
-// wrong kind; an accuracy or difficulty of the wrong kind reads as out of range.
+// Members by field name. A member that is missing (or null) reads as its zero value; a
+// document that is not an object, or a carried member of the wrong kind (text for a number,
+// 1.5 or 2^63 for an integer), throws nlohmann::json::exception, so that the store keeps the
+// document aside. The filler slots are never read.
 void to_json(nlohmann::json& j, const GameSettings& s);
 void from_json(const nlohmann::json& j, GameSettings& s);

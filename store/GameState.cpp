@@ -4,9 +4,11 @@
 #include <system_error>
 
 #include "audio/SaveWav.h"
+#include "engine/CrashReport.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ObjectStore.h"
+#include "engine/Paths.h"
 #include "engine/Ui.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
@@ -16,8 +18,41 @@
 using engine::Log;
 using engine::ObjectStore;
 
+namespace {
+// The disk-error panel's text while a stored document exists but cannot be read.
+std::string unreadableMessage() {
+    std::string text;
+    int held = 0;
+    for (const char* key : {GameState::kSettingsKey, GameState::kCatalogKey})
+        if (auto why = ObjectStore::heldBecause(key)) {
+            text += *why + ". ";
+            ++held;
+        }
+    return text +
+           (held > 1 ? "These files are left as they are, and nothing is saved over them"
+                     : "The file is left as it is, and nothing is saved over it") +
+           " until a later start can read it; until then the game uses its defaults.";
+}
+
+// What the disk-error panel says about a failed save of the document `key`.
+std::string saveErrorMessage(const char* key, const engine::StoreIoError& e) {
+    return ObjectStore::heldBecause(key) ? unreadableMessage() : std::string(e.what());
+}
+
+// Temporaries of saves that an earlier run did not finish.
+void removeLeftovers() {
+    const std::filesystem::path data = engine::Paths::persistentDataPath();
+    for (const auto& dir : {data, data / "sounds", engine::CrashReport::folder()})
+        engine::removeLeftoverTemporaries(dir);
+}
+} // namespace
+
 GameState::Catalog GameState::InitiatlizeGameSettings() {
     Globals::saveCounter = [] { GameState().SaveGameSettings(); };
+    ObjectStore::releaseAll();
+    removeLeftovers();
+    // Anything at a document's name (even what cannot be read) means a later run: it is
+    // never taken for a first run and written over.
     const bool hasSettings = ObjectStore::exists(kSettingsKey);
     const bool hasCatalog = ObjectStore::exists(kCatalogKey);
     if (!hasSettings && !hasCatalog) {
@@ -30,7 +65,8 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     if (hasSettings) LoadGameSettings();
 
     Catalog list;
-    // A catalog that could not be decoded has been moved aside by the load.
+    // A catalog that could not be decoded has been moved aside by the load; one that cannot
+    // be read gives the default categories and stays where it is.
     if (hasCatalog) list = LoadCatalog();
     if (!ObjectStore::exists(kCatalogKey)) {
         list = CreateStartingCatFromDefault();
@@ -38,8 +74,11 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     }
     // A lost or stale settings document must not restart the counter under existing sounds.
     Globals::ensureCounterAbove(list);
-    // Written again when it was missing, moved aside as unreadable, or behind the counter.
-    if (!ObjectStore::exists(kSettingsKey) || Globals::curSoundUniqueID != gameSettings.uniqueID)
+    // Written again when it was missing, moved aside as undecodable, or behind the counter;
+    // never over one that could not be read.
+    const bool settingsHeld = ObjectStore::heldBecause(kSettingsKey).has_value();
+    if (!settingsHeld &&
+        (!ObjectStore::exists(kSettingsKey) || Globals::curSoundUniqueID != gameSettings.uniqueID))
         SaveGameSettings();
     return list;
 }
@@ -51,12 +90,12 @@ void GameState::SaveGameSettings() {
         ObjectStore::save(kSettingsKey, gameSettings);
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("SaveGameSetting Error - ") + e.what());
-        SaveErrorConfig(e.what());
+        SaveErrorConfig(saveErrorMessage(kSettingsKey, e));
     }
 }
 
 void GameState::LoadGameSettings() {
-    // A document that cannot be decoded gives the start values of this run.
+    // A document that cannot be decoded or read gives the start values of this run.
     GameSettings startValues;
     startValues.CopyGameSettings();
     try {
@@ -64,6 +103,7 @@ void GameState::LoadGameSettings() {
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("LoadGameSettings Error - ") + e.what());
         gameSettings = startValues;
+        SaveErrorConfig(unreadableMessage());
     }
     gameSettings.UpdateGameSettings();
 }
@@ -76,21 +116,23 @@ bool GameState::SaveCatalog(const Catalog& subsec) {
         return true;
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("SaveCatalog Error ") + e.what());
-        SaveErrorConfig(e.what());
+        SaveErrorConfig(saveErrorMessage(kCatalogKey, e));
         return false;
     }
 }
 
 GameState::Catalog GameState::LoadCatalog() {
+    Catalog list;
     try {
         gameCatalog = ObjectStore::loadAs<GameCatalog>(kCatalogKey, GameCatalog());
+        gameCatalog.UpdateGameCatalog(list);
     } catch (const engine::StoreIoError& e) {
+        // The user's catalog stays where it is; this run plays the default categories.
         Log::error(std::string("LoadCatalog Error ") + e.what());
-        SaveErrorConfig(e.what());
+        SaveErrorConfig(unreadableMessage());
         gameCatalog = GameCatalog();
+        list = CreateStartingCatFromDefault();
     }
-    Catalog list;
-    gameCatalog.UpdateGameCatalog(list);
     PopulateAudioClips(list);
     return list;
 }

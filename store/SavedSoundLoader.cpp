@@ -33,36 +33,23 @@ void SavedSoundLoader::start(std::vector<std::shared_ptr<question>> sounds,
     auto& loader = holder->addComponent<SavedSoundLoader>();
     loader.sounds_ = std::move(sounds);
     loader.difficulties_ = std::move(difficulties);
+    for (auto& q : loader.sounds_) {
+        waiting_.insert(q.get());
+        loader.userInList_ += isUserSound(q->uniqueID);
+    }
+    userInAll_ += loader.userInList_;
     ++active_;
     // Sounds of the game and sounds ahead of the first file are attached right away.
     loader.update();
 }
 
-void SavedSoundLoader::onEnable() {
-    if (finished_) return;
-    holdsGuard_ = true;
-    Globals::globalMutex = true;
-}
-
-void SavedSoundLoader::onDisable() {
-    if (!holdsGuard_) return;
-    holdsGuard_ = false;
-    Globals::globalMutex = false;
-}
-
 void SavedSoundLoader::onDestroy() {
     // Destroyed with the scene before the end: the sounds left stay without audio.
-    if (finished_) return;
-    finished_ = true;
-    --active_;
-    onDisable();
+    release();
 }
 
 void SavedSoundLoader::update() {
     if (finished_) return;
-    // The flag stays taken while sounds are left, even after an error hook freed it.
-    holdsGuard_ = true;
-    Globals::globalMutex = true;
     try {
         if (attachReady()) finish();
     } catch (...) {
@@ -84,6 +71,7 @@ bool SavedSoundLoader::attachReady() {
         } else {
             attachKnownSound(ques);
         }
+        attached(ques);
         ++next_;
         decodeAhead();
     }
@@ -163,12 +151,27 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
     return true;
 }
 
+void SavedSoundLoader::attached(const question& ques) {
+    waiting_.erase(&ques);
+    if (!isUserSound(ques.uniqueID)) return;
+    ++userAttachedHere_;
+    ++userAttached_;
+}
+
 void SavedSoundLoader::finish() {
+    if (finished_) return;
+    release();
+    gameObject().destroy();
+}
+
+void SavedSoundLoader::release() {
     if (finished_) return;
     finished_ = true;
     --active_;
+    for (size_t i = next_; i < sounds_.size(); ++i)
+        waiting_.erase(sounds_[i].get());
+    userAttached_ -= userAttachedHere_;
+    userInAll_ -= userInList_;
     sounds_.clear();
     decoding_.clear();
-    onDisable();
-    gameObject().destroy();
 }

@@ -14,8 +14,9 @@ class question;
 
 // Attaches the audio of a restored catalog, sound by sound in catalog order. The files are
 // decoded on worker threads a few sounds ahead; each frame attaches every sound that is ready.
-// Until it ends, it walks its own copy of the list of sounds and holds Globals::globalMutex,
-// so the catalog editors wait; it lets go of the flag on every path (end, disable, destroy).
+// It walks its own copy of the list of sounds, so the catalog may change meanwhile: only what
+// would touch a sound it has not attached yet (editing or deleting it, starting a game with
+// it, restoring the defaults) must wait, which waitsFor() tells the menu.
 class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
   public:
     using Difficulties = std::map<int64_t, Globals::Difficulty>;
@@ -32,10 +33,18 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
     static void start(std::vector<std::shared_ptr<question>> sounds, Difficulties difficulties);
     // True while some loader has sounds left.
     static bool loading() { return active_ > 0; }
+    // True while a loader has still to attach this sound.
+    static bool waitsFor(const question& q) { return waiting_.count(&q) > 0; }
+    template <class List> static bool waitsForAny(const List& sounds) {
+        for (const auto& q : sounds)
+            if (q && waitsFor(*q)) return true;
+        return false;
+    }
+    // The user's sounds of the running loads: attached so far, and in all.
+    static int userSoundsAttached() { return userAttached_; }
+    static int userSoundsInAll() { return userInAll_; }
 
     void update() override;
-    void onEnable() override;
-    void onDisable() override;
     void onDestroy() override;
 
   private:
@@ -55,7 +64,11 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
     // False when the head sound waits for its file.
     bool attachUserSound(question& ques);
     void attachKnownSound(question& ques);
+    // The head sound is attached: it waits no more.
+    void attached(const question& ques);
     void finish();
+    // What finish() does but the end of the loader's object: its sounds wait no more.
+    void release();
 
     std::vector<std::shared_ptr<question>> sounds_;
     Difficulties difficulties_;
@@ -63,7 +76,9 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
     size_t scan_ = 0; // how far decodeAhead has looked
     std::map<int64_t, Pending> decoding_;
     std::set<int64_t> asked_;
-    bool holdsGuard_ = false;
     bool finished_ = false;
+    int userInList_ = 0, userAttachedHere_ = 0;
     static inline int active_ = 0;
+    static inline std::set<const question*> waiting_;
+    static inline int userAttached_ = 0, userInAll_ = 0;
 };

@@ -2,11 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 #include "analysis/CompareScript.h"
@@ -32,7 +36,9 @@ constexpr const char* kHelp =
     "  --help              show this help\n"
     "  --version           show the version\n"
     "\n"
-    "ORIGINAL and IMITATION are sound files in any format libsndfile reads.\n"
+    "ORIGINAL and IMITATION are sound files in any format libsndfile reads, of at most\n"
+    "5 minutes; like the game's sounds they are mixed down to one channel as they are read\n"
+    "and converted to 44.1 kHz.\n"
     "Exit status: 0 scored, 1 a file could not be read or scored, 2 bad arguments.\n";
 
 // Matrices beyond this many frame pairs (2 GiB of distances) are refused, not attempted.
@@ -133,6 +139,91 @@ nlohmann::json recordJson(const MatchedData& m) {
             {"matched", m.matched}};
 }
 
+// Frames the extraction yields for a sound of this many samples at the current accuracy.
+int64_t expectedFrames(size_t samples) {
+    const auto accuracy = static_cast<size_t>(Globals::accuracy);
+    const int64_t frames =
+        (static_cast<int64_t>(samples) - Globals::spectrumSampleSizes[accuracy]) /
+        Globals::hopDistances[accuracy];
+    return std::max<int64_t>(frames, 0);
+}
+
+int scoreFiles(const Options& options, std::ostream& out, std::ostream& err) {
+    const auto cannotScore = [&]() -> std::ostream& {
+        return err << "soundalike-score: cannot score " << options.files[0] << " against "
+                   << options.files[1] << ": ";
+    };
+    Globals::accuracy = options.accuracy;
+    Globals::difficulty = options.difficulty;
+
+    SoundData sounds[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        if (!readSoundFile(options.files[i], sounds[i], error)) {
+            err << "soundalike-score: cannot read " << options.files[i] << ": " << error << "\n";
+            return 1;
+        }
+        prepareSamples(sounds[i], options.trim);
+    }
+    const SoundData& orig = sounds[0];
+    const SoundData& mimic = sounds[1];
+
+    // Refused before any spectrum is taken: the frame counts follow from the lengths.
+    const int64_t origFrames = expectedFrames(orig.samples.size());
+    const int64_t mimicFrames = expectedFrames(mimic.samples.size());
+    if (static_cast<double>(origFrames) * static_cast<double>(mimicFrames) > kMaxFramePairs) {
+        cannotScore() << "the sounds are too long to compare\n";
+        return 1;
+    }
+
+    try {
+        // As the round does: the original's loudness list, loudest first, then the mimic.
+        auto amps = std::make_shared<std::vector<Amplitudes>>();
+        const Spectrogram original = FFTAudio().GetFullSpectrumThreadedTask(
+            orig.samples, orig.channels, orig.frames, orig.lengthSeconds(), true, *amps);
+        sortLoudestFirst(*amps);
+        Globals::originalAmpList = amps;
+        const Spectrogram imitation = FFTAudio().GetFullSpectrumThreadedTask(
+            mimic.samples, mimic.channels, mimic.frames, mimic.lengthSeconds(), false);
+        // The extraction keeps what it had when it fails (out of memory, say); a score of
+        // part of a sound would be a wrong answer, not a result.
+        for (const auto& [name, got, expected] :
+             {std::tuple{options.files[0], original.frames(), origFrames},
+              std::tuple{options.files[1], imitation.frames(), mimicFrames}})
+            if (static_cast<int64_t>(got) != expected) {
+                cannotScore() << "the analysis of " << name << " stopped after " << got << " of "
+                              << expected << " frames\n";
+                return 1;
+            }
+
+        CompareScript script;
+        std::vector<MatchedData> records(original.frames());
+        const float score = script.compareSounds(original, imitation, records);
+
+        if (options.json) {
+            nlohmann::json doc = {
+                {"score", std::round(static_cast<double>(score) * 1000.0) / 1000.0},
+                {"original_frames", original.frames()},
+                {"imitation_frames", imitation.frames()},
+                {"shift", script.shift},
+                {"matched_data", nlohmann::json::array()}};
+            for (const MatchedData& m : records)
+                doc["matched_data"].push_back(recordJson(m));
+            out << doc.dump() << "\n";
+        } else {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", static_cast<double>(score));
+            out << text << "\n";
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        throw; // said once, at the top
+    } catch (const std::exception& e) {
+        cannotScore() << e.what() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int runScoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -150,61 +241,11 @@ int runScoreCommand(std::span<const std::string> args, std::ostream& out, std::o
         return 0;
     }
 
-    SoundData sounds[2];
-    for (int i = 0; i < 2; ++i) {
-        std::string error;
-        if (!readSoundFile(options->files[i], sounds[i], error)) {
-            err << "soundalike-score: cannot read " << options->files[i] << ": " << error << "\n";
-            return 1;
-        }
-        prepareSamples(sounds[i], options->trim);
-    }
-
     try {
-        Globals::accuracy = options->accuracy;
-        Globals::difficulty = options->difficulty;
-        const SoundData& orig = sounds[0];
-        const SoundData& mimic = sounds[1];
-
-        // As the round does: the original's loudness list, loudest first, then the mimic.
-        auto amps = std::make_shared<std::vector<Amplitudes>>();
-        const Spectrogram original = FFTAudio().GetFullSpectrumThreadedTask(
-            orig.samples, orig.channels, orig.frames, orig.lengthSeconds(), true, *amps);
-        sortLoudestFirst(*amps);
-        Globals::originalAmpList = amps;
-        const Spectrogram imitation = FFTAudio().GetFullSpectrumThreadedTask(
-            mimic.samples, mimic.channels, mimic.frames, mimic.lengthSeconds(), false);
-
-        if (static_cast<double>(original.frames()) * static_cast<double>(imitation.frames()) >
-            kMaxFramePairs) {
-            err << "soundalike-score: cannot score " << options->files[0] << " against "
-                << options->files[1] << ": the sounds are too long to compare\n";
-            return 1;
-        }
-
-        CompareScript script;
-        std::vector<MatchedData> records(original.frames());
-        const float score = script.compareSounds(original, imitation, records);
-
-        if (options->json) {
-            nlohmann::json doc = {
-                {"score", std::round(static_cast<double>(score) * 1000.0) / 1000.0},
-                {"original_frames", original.frames()},
-                {"imitation_frames", imitation.frames()},
-                {"shift", script.shift},
-                {"matched_data", nlohmann::json::array()}};
-            for (const MatchedData& m : records)
-                doc["matched_data"].push_back(recordJson(m));
-            out << doc.dump() << "\n";
-        } else {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.3f", static_cast<double>(score));
-            out << text << "\n";
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        err << "soundalike-score: cannot score " << options->files[0] << " against "
-            << options->files[1] << ": " << e.what() << "\n";
+        return scoreFiles(*options, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "soundalike-score: not enough memory to score " << options->files[0] << " against "
+            << options->files[1] << "\n";
         return 1;
     }
 }

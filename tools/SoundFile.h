@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// A sound file read into memory: interleaved float samples, as an audio clip holds them.
+// A sound file read into memory as the game loads its sounds: one channel at 44.1 kHz.
 struct SoundData {
     std::vector<float> samples; // frames x channels values, channels interleaved
     int32_t channels = 0;
@@ -15,5 +15,7 @@ struct SoundData {
     }
 };
 
-// Reads any format libsndfile knows. On failure returns false and sets error to a reason.
+// Reads any format libsndfile knows, mixed down to one channel and converted to 44.1 kHz;
+// sounds longer than the game reads are refused before they are read. On failure returns
+// false and sets error to a one-line reason.
 bool readSoundFile(const std::string& path, SoundData& sound, std::string& error);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Ui.h"
+#include "scene/Style.h"
 
 namespace platform {
 namespace {
@@ -32,8 +33,15 @@ bool parkedByItsAnimator(const engine::GameObject& o) {
 }
 
 bool hasOwnLayout(const engine::GameObject& o) {
+    if (const auto* s = o.getComponent<style::Styled>(); s && s->hasHome) return true;
     if (o.size != engine::Vec2{100, 30}) return true;
     return !(o.position == engine::Vec3{} || parkedByItsAnimator(o));
+}
+
+Box ownBox(const engine::GameObject& o) {
+    if (const auto* s = o.getComponent<style::Styled>(); s && s->hasHome && parkedByItsAnimator(o))
+        return {s->homeX, s->homeY, o.size.x, o.size.y};
+    return {o.position.x, o.position.y, o.size.x, o.size.y};
 }
 
 float flowHeight(const engine::GameObject& o, float width, const TextHeight& th) {

@@ -20,6 +20,10 @@ struct Box {
 // parked far off screen for its animation player to bring back.
 bool hasOwnLayout(const engine::GameObject& o);
 
+// The box of an element with a layout of its own: its position and size, or while parked off
+// screen, the home its layout gave it.
+Box ownBox(const engine::GameObject& o);
+
 // Height of wrapped text of `fontSize` in a box `width` wide.
 using TextHeight = std::function<float(const std::string& text, float fontSize, float width)>;
 

@@ -57,4 +57,11 @@ std::optional<fs::path> findFont(const std::vector<fs::path>& folders, bool bold
     return std::nullopt;
 }
 
+std::optional<fs::path> findIconFont(const std::vector<fs::path>& folders) {
+    for (const char* file : {"fontawesome-webfont.ttf", "FontAwesome.otf"})
+        for (const auto& folder : folders)
+            if (auto found = findIn(folder, file)) return found;
+    return std::nullopt;
+}
+
 } // namespace platform

@@ -15,4 +15,8 @@ std::vector<std::filesystem::path> fontSearchFolders();
 std::optional<std::filesystem::path> findFont(const std::vector<std::filesystem::path>& folders,
                                               bool bold = false);
 
+// The icon font (Font Awesome, from Debian's fonts-font-awesome) in the same folders.
+std::optional<std::filesystem::path>
+findIconFont(const std::vector<std::filesystem::path>& folders);
+
 } // namespace platform

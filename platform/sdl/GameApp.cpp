@@ -104,7 +104,9 @@ int runGame(const GameOptions& options) {
 
     engine::Engine eng;
     const auto folders = fontSearchFolders();
-    if (!window->loadFonts(findFont(folders), findFont(folders, true)))
+    const auto iconFont = findIconFont(folders);
+    if (!iconFont) logWarning("No Font Awesome found (fonts-font-awesome); buttons show no icons");
+    if (!window->loadFonts(findFont(folders), findFont(folders, true), iconFont))
         logWarning("No DejaVu or Noto Sans font found; using the built-in face");
 
     const bool haveAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -180,6 +182,7 @@ int runGame(const GameOptions& options) {
         const ImVec2 points = ImGui::GetIO().DisplaySize;
         ctx.layout = PortraitLayout::fit(points.x, points.y);
         ctx.font = window->regularFont();
+        ctx.boldFont = window->boldFont();
         ctx.fontPixels = Window::kFontPixels;
         ctx.textures = &textures;
         ctx.microphoneAvailable = microphoneAvailable;

@@ -1,5 +1,8 @@
 #include "platform/sdl/SceneRenderer.h"
 
+#include "platform/sdl/Paint.h"
+#include "platform/sdl/SceneRendererItem.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -13,27 +16,9 @@ namespace platform {
 
 using engine::GameObject;
 
-struct SceneRenderer::Item {
-    const GameObject* o = nullptr;
-    ImVec2 ha, hb;       // where it takes clicks, window pixels
-    ImVec2 la, lb;       // where it is seen
-    float lookScale = 1; // pixels per logical unit of the look (text sizes)
-    float alpha = 1;
-    int clip = 0;
-    bool backdrop = false; // the dimmed page under a dialog
-    bool hovered = false, held = false, previousHovered = false, nextHovered = false;
-    float titleHeight = 0; // its own text sits in a band this tall above its children
-};
-
 namespace {
 
-constexpr ImU32 kCanvas = IM_COL32(246, 242, 233, 255);
-constexpr float kFadeSeconds = 0.15f;
-constexpr const char* kNoMicrophone = "No microphone found";
-
-ImU32 colour(const engine::Color& c, float alpha = 1) {
-    return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha));
-}
+constexpr float kFadeSeconds = style::kMotion.pageFade;
 
 std::string lower(const std::string& s) {
     std::string out(s);
@@ -60,42 +45,6 @@ int limitCallback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-// Text wrapped to the box's width, aligned as asked and centred vertically.
-void drawText(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
-              ImU32 col, engine::TextAlign align) {
-    if (text.empty() || px < 2) return;
-    const float width = std::max(b.x - a.x, px);
-    const float k = px / font->FontSize;
-    std::vector<std::pair<const char*, const char*>> lines;
-    const char* s = text.c_str();
-    const char* end = s + text.size();
-    while (s < end) {
-        const char* nl = static_cast<const char*>(memchr(s, '\n', end - s));
-        const char* lineEnd = nl ? nl : end;
-        const char* wrap = font->CalcWordWrapPositionA(k, s, lineEnd, width);
-        if (wrap == s) wrap = s + 1;
-        lines.emplace_back(s, wrap);
-        s = wrap;
-        while (s < end && (*s == ' ' || *s == '\n')) {
-            const bool newline = *s == '\n';
-            ++s;
-            if (newline) break;
-        }
-    }
-    const float lineH = px * 1.15f;
-    float y = a.y + std::max(0.f, ((b.y - a.y) - lineH * lines.size()) / 2);
-    for (auto [from, to] : lines) {
-        const float w = font->CalcTextSizeA(px, FLT_MAX, 0, from, to).x;
-        float x = a.x;
-        if (align == engine::TextAlign::Center)
-            x += ((b.x - a.x) - w) / 2;
-        else if (align == engine::TextAlign::Right)
-            x += (b.x - a.x) - w;
-        dl.AddText(font, px, ImVec2(x, y), col, from, to);
-        y += lineH;
-    }
-}
-
 std::vector<std::vector<std::string>> textsAround(const GameObject& o) {
     std::vector<std::vector<std::string>> levels;
     const GameObject* at = &o;
@@ -107,12 +56,6 @@ std::vector<std::vector<std::string>> textsAround(const GameObject& o) {
             if (!f->text.empty() && texts.size() < 24) texts.push_back(f->text);
     }
     return levels;
-}
-
-ImU32 shade(ImU32 base, float amount) {
-    ImVec4 c = ImGui::ColorConvertU32ToFloat4(base);
-    auto mix = [&](float v) { return amount > 0 ? v + (1 - v) * amount : v * (1 + amount); };
-    return ImGui::GetColorU32(ImVec4(mix(c.x), mix(c.y), mix(c.z), c.w));
 }
 
 } // namespace
@@ -167,7 +110,7 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
         seen = frame_;
         alpha *= std::clamp(age / kFadeSeconds, 0.f, 1.f);
     }
-    const Look tw = lookOf(o);
+    Look tw = lookOf(o);
     alpha *= tw.alpha;
     auto box = [&](Xform x, float extra, float dx, float dy, ImVec2& a, ImVec2& b) {
         const float w = at.w * x.s, h = at.h * x.s;
@@ -181,6 +124,40 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
     Item item;
     item.o = &o;
     item.clip = clip;
+    item.styled = o.getComponent<style::Styled>();
+    if (item.styled) {
+        item.role = item.styled->role;
+        item.icon = item.styled->icon;
+    } else if (const auto* b = o.getComponent<engine::Button>()) {
+        const style::ButtonLook look = style::buttonLook(b->operation, o.name);
+        item.role = look.role;
+        item.icon = look.icon;
+    }
+    {
+        auto& [age, seen] = age_[&o];
+        if (seen != frame_) age += dt_;
+        seen = frame_;
+    }
+    // The parts of a control drawn in the game's style (its caption, its logo) are drawn by
+    // the control itself.
+    for (const GameObject* up = o.parent(); up; up = up->parent())
+        if (up->getComponent<engine::Button>()) {
+            item.insideControl = true;
+            break;
+        }
+    if (const GameObject* p = o.parent()) {
+        for (auto& sibling : p->children()) {
+            if (sibling.get() == &o) break;
+            if (sibling->activeSelf()) ++item.index;
+        }
+    }
+    // A transition card slides in from the right as it appears.
+    if (item.role == style::Role::SoundCard || item.role == style::Role::PassCard) {
+        const float u = std::clamp(ageOf(o) / style::kMotion.cardEnter, 0.f, 1.f);
+        const float eased = 1 - (1 - u) * (1 - u) * (1 - u);
+        tw.dx += (1 - eased) * 420;
+        alpha *= std::min(1.f, 0.3f + eased);
+    }
     item.alpha = alpha;
     const Xform childHit = box(hit, 1, 0, 0, item.ha, item.hb);
     Xform childLook = box(look, tw.scale, tw.dx, tw.dy, item.la, item.lb);
@@ -204,7 +181,7 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
     float contentBottom = flow.bottom;
     for (auto& c : o.children())
         if (c->activeInHierarchy() && hasOwnLayout(*c))
-            contentBottom = std::max(contentBottom, c->position.y + c->size.y);
+            contentBottom = std::max(contentBottom, ownBox(*c).y + c->size.y);
     int childClip = clip;
     Xform hitKids = childHit;
     if (at.h >= 100 && contentBottom > at.h + 1) {
@@ -224,7 +201,7 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
     }
     std::size_t next = 0;
     for (auto& c : o.children()) {
-        Box child{c->position.x, c->position.y, c->size.x, c->size.y};
+        Box child = ownBox(*c);
         if (!hasOwnLayout(*c)) {
             if (next >= flow.boxes.size() || flow.boxes[next].first != c.get())
                 continue; // hidden, or nothing to show
@@ -241,6 +218,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     items_.clear();
     controls_.clear();
     texts_.clear();
+    drawn_.clear();
+    background_.clear();
     const auto& l = ctx.layout;
     const ImVec2 canvasA(l.origin.x, l.origin.y);
     const ImVec2 canvasB(l.origin.x + PortraitLayout::kWidth * l.scale,
@@ -263,10 +242,23 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     // Pages that went away start their fade again when they come back.
     std::erase_if(shownFor_, [&](const auto& e) { return e.second.second != frame_; });
     std::erase_if(tweens_, [&](const auto& e) { return e.second.frame != frame_; });
+    std::erase_if(age_, [&](const auto& e) { return e.second.second != frame_; });
+    // The pages and popups on show: when they change, the focus goes to the main action.
+    std::size_t key = 0;
+    for (const Item& it : items_)
+        if (!it.backdrop && (isDialog(*it.o) || (it.o->size.x >= PortraitLayout::kWidth &&
+                                                 it.o->size.y >= PortraitLayout::kHeight)))
+            key = key * 31 + std::hash<const void*>{}(it.o);
+    if (key != pageKey_) {
+        pageKey_ = key;
+        focusPending_ = true;
+    }
 
-    ImGui::SetNextWindowPos(canvasA);
-    ImGui::SetNextWindowSize(ImVec2(canvasB.x - canvasA.x, canvasB.y - canvasA.y));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kCanvas);
+    // The window is the canvas's colour edge to edge: a window of another shape shows bands
+    // of the page around the canvas, never black bars.
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, paint::col(style::kPalette.canvas));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -297,6 +289,34 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             texts_.push_back(t->text);
     }
     dl.ChannelsMerge();
+    focusPending_ = false; // a page without a main action keeps ImGui's own focus
+    for (const Item& it : items_)
+        if (it.styled && it.styled->celebrate && !it.backdrop) {
+            dl.PushClipRect(canvasA, canvasB);
+            const float t = ageOf(*it.o);
+            // Three bursts from the top, a second apart, then it rests.
+            for (int burst = 0; burst < 3; ++burst) {
+                const float since = t - static_cast<float>(burst);
+                if (since < 0 || since > 3.5f) continue;
+                const float x =
+                    canvasA.x + (0.3f + 0.2f * static_cast<float>(burst)) * (canvasB.x - canvasA.x);
+                for (const auto& piece :
+                     Confetti::piecesAt(static_cast<std::uint32_t>(burst) * 7919u + 17u, 60, since,
+                                        3.5f, {1, 1, 1, 1})) {
+                    const ImVec2 c(x + piece.x * l.scale,
+                                   canvasA.y + 200 * l.scale + piece.y * l.scale);
+                    const float h = piece.size * l.scale / 2;
+                    const float ca = std::cos(piece.angle) * h, sa = std::sin(piece.angle) * h;
+                    dl.AddQuadFilled(
+                        ImVec2(c.x - ca, c.y - sa * 0.5f), ImVec2(c.x + sa * 0.5f, c.y - ca),
+                        ImVec2(c.x + ca, c.y + sa * 0.5f), ImVec2(c.x - sa * 0.5f, c.y + ca),
+                        (piece.color & 0x00FFFFFF) |
+                            (static_cast<ImU32>(piece.alpha * 255 * it.alpha) << 24));
+                }
+            }
+            dl.PopClipRect();
+            break;
+        }
 
     // Effects are drawn over everything and take no clicks.
     for (auto* effect : scene.components<engine::ParticleSystem>()) {
@@ -370,20 +390,39 @@ void SceneRenderer::submitInput(Item& item) {
         if (claim("##button", a, size)) engine::ui::press(*button);
         item.hovered = ImGui::IsItemHovered();
         item.held = ImGui::IsItemActive();
+        // For a player on the keyboard, a new page or popup puts the focus on its main
+        // action (a pointer or a finger leaves the focus where ImGui has it).
+        if (focusPending_ && item.role == style::Role::Primary) {
+            if (!GImGui->NavDisableHighlight)
+                ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+            focusPending_ = false;
+        }
+        item.focused = ImGui::IsItemFocused() && !GImGui->NavDisableHighlight;
         note("button", button->operation, caption);
     } else if (auto* toggle = o.getComponent<engine::Toggle>(); toggle && toggle->interactable) {
         if (claim("##toggle", a, size)) engine::ui::setToggle(*toggle, !toggle->isOn);
         item.hovered = ImGui::IsItemHovered();
+        item.focused = ImGui::IsItemFocused() && !GImGui->NavDisableHighlight;
         note("toggle", toggle->operation, caption);
     } else if (auto* s = o.getComponent<engine::HorizontalSelector>()) {
-        const float arrow = std::min(size.y, size.x / 3);
-        if (claim("##previous", a, ImVec2(arrow, size.y))) engine::ui::selectPrevious(*s);
-        item.previousHovered = ImGui::IsItemHovered();
-        note("selector-previous", s->fieldName, s->currentTitle());
-        if (claim("##next", ImVec2(b.x - arrow, a.y), ImVec2(arrow, size.y)))
-            engine::ui::selectNext(*s);
-        item.nextHovered = ImGui::IsItemHovered();
-        note("selector-next", s->fieldName, s->currentTitle());
+        // A segmented control: every item is a segment of its own. The segments after and
+        // before the current one are what the arrows of a selector were.
+        const int n = std::max(1, static_cast<int>(s->items.size()));
+        const float w = size.x / static_cast<float>(n);
+        const int current = s->index;
+        for (int i = 0; i < n; ++i) {
+            ImGui::PushID(i);
+            if (claim("##segment", ImVec2(a.x + w * static_cast<float>(i), a.y), ImVec2(w, size.y)))
+                engine::ui::selectIndex(*s, i);
+            ImGui::PopID();
+            if (ImGui::IsItemHovered())
+                (i < current ? item.previousHovered : item.nextHovered) = true;
+            if (ImGui::IsItemFocused() && !GImGui->NavDisableHighlight) item.focused = true;
+            const char* kind = i == (current + 1) % n       ? "selector-next"
+                               : i == (current + n - 1) % n ? "selector-previous"
+                                                            : "selector-current";
+            note(kind, s->fieldName, s->currentTitle());
+        }
     } else if (auto* in = o.getComponent<engine::InputField>(); in && in->interactable) {
         const float px = in->fontSize * item.lookScale;
         ImGui::SetWindowFontScale(px / ctx_->fontPixels);
@@ -410,124 +449,6 @@ void SceneRenderer::submitInput(Item& item) {
         note("input", in->fieldName, in->text);
     }
     ImGui::PopID();
-}
-
-void SceneRenderer::paint(Item& item, ImDrawList& dl) {
-    const GameObject& o = *item.o;
-    const auto& l = ctx_->layout;
-    if (item.backdrop) {
-        dl.AddRectFilled(ImVec2(l.origin.x, l.origin.y),
-                         ImVec2(l.origin.x + PortraitLayout::kWidth * l.scale,
-                                l.origin.y + PortraitLayout::kHeight * l.scale),
-                         IM_COL32(0, 0, 0, static_cast<int>(110 * item.alpha)));
-        return;
-    }
-    const auto& clip = clipsTopBottom_[static_cast<std::size_t>(item.clip)];
-    dl.PushClipRect(ImVec2(l.origin.x, clip.first),
-                    ImVec2(l.origin.x + PortraitLayout::kWidth * l.scale, clip.second), true);
-    const ImVec2 a = item.la, b = item.lb;
-    // Pages fill the canvas edge to edge; elements on them have rounded corners.
-    const float round = o.parent() ? std::min(12 * item.lookScale, (b.y - a.y) / 2) : 0.f;
-    ImFont* font = ctx_->font ? ctx_->font : ImGui::GetFont();
-    const auto* button = o.getComponent<engine::Button>();
-    const auto* img = o.getComponent<engine::Image>();
-    void* tex = img && img->sprite && img->sprite->texture && ctx_->textures
-                    ? ctx_->textures->textureOf(*img->sprite->texture)
-                    : nullptr;
-    // Controls the screens gave no look of their own get one players know.
-    std::optional<engine::Color> fill;
-    if (img && !tex)
-        fill = img->color;
-    else if (!img && button)
-        fill = engine::Color{0.98f, 0.78f, 0.25f, 1};
-    else if (!img &&
-             (o.getComponent<engine::InputField>() || o.getComponent<engine::HorizontalSelector>()))
-        fill = engine::Color{1, 1, 1, 1};
-    if (tex) {
-        const auto& t = *img->sprite->texture;
-        engine::Rect r = img->sprite->rect;
-        if (r.width <= 0 || r.height <= 0) r = {0, 0, float(t.width()), float(t.height())};
-        // Texture rows run bottom to top; ImGui's v runs top to bottom.
-        dl.AddImage(static_cast<ImTextureID>(tex), a, b,
-                    ImVec2(r.x / t.width(), (r.y + r.height) / t.height()),
-                    ImVec2((r.x + r.width) / t.width(), r.y / t.height()),
-                    colour(img->color, item.alpha));
-    } else if (fill && fill->a > 0) {
-        ImU32 c = colour(*fill, item.alpha);
-        if (button && !button->interactable)
-            c = shade(c, 0.45f);
-        else if (item.held)
-            c = shade(c, -0.2f);
-        else if (item.hovered)
-            c = shade(c, 0.15f);
-        dl.AddRectFilled(a, b, c, round);
-    }
-    if (const auto* toggle = o.getComponent<engine::Toggle>()) {
-        const float side = std::min(b.y - a.y, 36 * item.lookScale);
-        const ImVec2 ba(a.x + 6 * item.lookScale, (a.y + b.y - side) / 2);
-        const ImVec2 bb(ba.x + side, ba.y + side);
-        dl.AddRectFilled(ba, bb, IM_COL32(255, 255, 255, static_cast<int>(235 * item.alpha)),
-                         side / 5);
-        dl.AddRect(ba, bb, IM_COL32(40, 40, 60, static_cast<int>(255 * item.alpha)), side / 5, 0,
-                   std::max(1.f, side / 12));
-        if (toggle->isOn) {
-            const ImVec2 pts[3] = {ImVec2(ba.x + side * 0.2f, ba.y + side * 0.52f),
-                                   ImVec2(ba.x + side * 0.42f, ba.y + side * 0.75f),
-                                   ImVec2(ba.x + side * 0.8f, ba.y + side * 0.25f)};
-            dl.AddPolyline(pts, 3, IM_COL32(30, 140, 70, static_cast<int>(255 * item.alpha)), 0,
-                           std::max(2.f, side / 7));
-        }
-    }
-    if (const auto* text = o.getComponent<engine::Text>()) {
-        ImVec2 ta = a, tb = b;
-        if (item.titleHeight > 0)
-            tb.y = std::min(b.y, a.y + item.titleHeight); // a title over stacked children
-        if (o.getComponent<engine::Toggle>())
-            ta.x += std::min(b.y - a.y, 36 * item.lookScale) + 14 * item.lookScale;
-        // A selector that was never redrawn still shows its current item.
-        const auto* selector = o.getComponent<engine::HorizontalSelector>();
-        const std::string& shown =
-            text->text.empty() && selector ? selector->currentTitle() : text->text;
-        drawText(dl, font, text->fontSize * item.lookScale, ta, tb, shown,
-                 colour(text->color, item.alpha), text->align);
-    }
-    // A read-only input (a tile's name) shows its text; an editable one is drawn by ImGui.
-    if (const auto* in = o.getComponent<engine::InputField>(); in && !in->interactable)
-        drawText(dl, font, in->fontSize * item.lookScale, ImVec2(a.x + 10 * item.lookScale, a.y), b,
-                 in->text, IM_COL32(20, 20, 26, static_cast<int>(255 * item.alpha)),
-                 engine::TextAlign::Left);
-    if (o.getComponent<engine::HorizontalSelector>()) {
-        const float arrow = std::min(b.y - a.y, (b.x - a.x) / 3);
-        const float px = std::min(arrow * 0.7f, 40 * item.lookScale);
-        const ImU32 on = IM_COL32(60, 40, 120, static_cast<int>(255 * item.alpha));
-        drawText(dl, font, px, a, ImVec2(a.x + arrow, b.y), "<",
-                 item.previousHovered ? shade(on, 0.3f) : on, engine::TextAlign::Center);
-        drawText(dl, font, px, ImVec2(b.x - arrow, a.y), b, ">",
-                 item.nextHovered ? shade(on, 0.3f) : on, engine::TextAlign::Center);
-    }
-    if (button && (button->operation == "record" || button->operation == "recordCat")) {
-        // Both sit in a band along the button's bottom edge, inside it: the controls below
-        // never cover them.
-        const float s = item.lookScale;
-        const float band = std::min(20 * s, (b.y - a.y) * 0.3f);
-        if (!ctx_->microphoneAvailable) {
-            drawText(dl, font, band * 0.9f, ImVec2(a.x, b.y - band - 2 * s),
-                     ImVec2(b.x, b.y - 2 * s), kNoMicrophone,
-                     IM_COL32(190, 30, 30, static_cast<int>(255 * item.alpha)),
-                     engine::TextAlign::Center);
-            if (ctx_->listTexts) texts_.push_back(kNoMicrophone);
-        } else if (ctx_->capturing) {
-            // The live input level: a bar that fills with the voice.
-            const ImVec2 ma(a.x + 14 * s, b.y - 10 * s), mb(b.x - 14 * s, b.y - 4 * s);
-            dl.AddRectFilled(ma, mb, IM_COL32(0, 0, 0, 50), 3 * s);
-            const float level = std::clamp(ctx_->inputLevel, 0.f, 1.f);
-            if (level > 0)
-                dl.AddRectFilled(
-                    ma, ImVec2(ma.x + (mb.x - ma.x) * level, mb.y),
-                    level > 0.9f ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 190, 90, 255), 3 * s);
-        }
-    }
-    dl.PopClipRect();
 }
 
 } // namespace platform

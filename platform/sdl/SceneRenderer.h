@@ -10,6 +10,7 @@
 #include "platform/sdl/FlowLayout.h"
 #include "platform/sdl/PortraitLayout.h"
 #include "platform/sdl/Tween.h"
+#include "scene/Style.h"
 
 struct ImFont;
 struct ImDrawList;
@@ -37,10 +38,21 @@ struct ShownControl {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+// A text as drawn this frame: what it reads, its size in logical units and the colours of the
+// text and of what it sits on (for the contrast check).
+struct DrawnText {
+    std::string text;
+    std::string path;
+    float fontSize = 24;
+    engine::Color ink, background;
+    bool disabled = false; // on a control that cannot be used now
+};
+
 struct RenderContext {
     PortraitLayout layout;
-    ImFont* font = nullptr; // ImGui's current font when null
-    float fontPixels = 48;  // size the face was rasterised at
+    ImFont* font = nullptr;     // ImGui's current font when null
+    ImFont* boldFont = nullptr; // names and titles; the regular face when null
+    float fontPixels = 48;      // size the face was rasterised at
     TextureSource* textures = nullptr;
     bool microphoneAvailable = true;
     bool capturing = false;
@@ -69,6 +81,8 @@ class SceneRenderer {
     const std::vector<ShownControl>& controls() const { return controls_; }
     // The texts drawn this frame, in drawing order (only with RenderContext::listTexts).
     const std::vector<std::string>& texts() const { return texts_; }
+    // Every text painted this frame with its colours.
+    const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
 
     static bool isDialog(const engine::GameObject& o);
 
@@ -83,6 +97,17 @@ class SceneRenderer {
     void endEditOnClickElsewhere();
     void submitInput(Item& item);
     void paint(Item& item, ImDrawList& dl);
+    void paintButton(Item& item, ImDrawList& dl, const engine::Button& button);
+    void paintText(Item& item, ImDrawList& dl, const engine::Text& text);
+    void paintSelector(Item& item, ImDrawList& dl, const engine::HorizontalSelector& s);
+    void paintPanel(Item& item, ImDrawList& dl);
+    void paintRecordRings(Item& item, ImDrawList& dl);
+    void note(const Item& item, const std::string& text, float fontSize, const engine::Color& ink,
+              const engine::Color& background);
+    float ageOf(const engine::GameObject& o) const;
+    ImFont* fontFor(const Item& item) const;
+    engine::Color backgroundOf(const engine::GameObject* o) const;
+    int playerOf(const Item& item) const;
 
     const RenderContext* ctx_ = nullptr;
     float dt_ = 0;
@@ -92,6 +117,12 @@ class SceneRenderer {
     std::vector<std::pair<float, float>> clipsTopBottom_;
     std::vector<ShownControl> controls_;
     std::vector<std::string> texts_;
+    std::vector<DrawnText> drawn_;
+    std::map<const engine::GameObject*, engine::Color> background_; // what it is painted on
+    std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> age_; // seconds shown
+    std::map<const engine::Text*, std::pair<std::string, double>> scoreSince_;
+    std::size_t pageKey_ = 0; // the pages and popups on show, for the first focus
+    bool focusPending_ = false;
     std::map<const engine::GameObject*, float> scroll_; // logical units scrolled
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> shownFor_; // age, frame
     struct Playing {

@@ -21,6 +21,7 @@ enum class Kind {
     LeaveUp,
     LeaveDown,
     LeaveRight,
+    LeaveLeft,
     Rattle,
     Pulse,
     Press
@@ -34,13 +35,15 @@ Kind kindOf(const std::string& clip) {
     if (clip == "LeaveUpAnim") return Kind::LeaveUp;
     if (clip == "LeaveDown") return Kind::LeaveDown;
     if (clip == "leaveAnimation") return Kind::LeaveRight;
+    if (clip == "PanelLeave") return Kind::LeaveLeft;
     if (clip == "RattleShrink") return Kind::Rattle;
     if (clip == "AnimateSound") return Kind::Pulse;
     return Kind::Press;
 }
 
 bool isExit(Kind k) {
-    return k == Kind::Shrink || k == Kind::LeaveUp || k == Kind::LeaveDown || k == Kind::LeaveRight;
+    return k == Kind::Shrink || k == Kind::LeaveUp || k == Kind::LeaveDown ||
+           k == Kind::LeaveRight || k == Kind::LeaveLeft;
 }
 
 } // namespace
@@ -83,6 +86,10 @@ Look Tween::at(const std::string& clip, float t) {
         break;
     case Kind::LeaveRight:
         l.dx = 400 * u;
+        l.alpha = 1 - u;
+        break;
+    case Kind::LeaveLeft:
+        l.dx = -500 * u;
         l.alpha = 1 - u;
         break;
     case Kind::Rattle:

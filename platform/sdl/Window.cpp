@@ -1,5 +1,7 @@
 #include "platform/sdl/Window.h"
 
+#include "platform/sdl/FontAtlas.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -58,22 +60,12 @@ Window::~Window() {
 }
 
 bool Window::loadFonts(const std::optional<std::filesystem::path>& regular,
-                       const std::optional<std::filesystem::path>& bold) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    static const ImWchar ranges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x2190, 0x21FF,
-                                     0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
-    if (regular)
-        regular_ = io.Fonts->AddFontFromFileTTF(regular->c_str(), kFontPixels, nullptr, ranges);
-    if (bold) bold_ = io.Fonts->AddFontFromFileTTF(bold->c_str(), kFontPixels, nullptr, ranges);
-    if (!regular_) {
-        ImFontConfig config;
-        config.SizePixels = kFontPixels;
-        regular_ = io.Fonts->AddFontDefault(&config);
-    }
-    if (!bold_) bold_ = regular_;
-    io.FontDefault = regular_;
-    return regular.has_value() && regular_;
+                       const std::optional<std::filesystem::path>& bold,
+                       const std::optional<std::filesystem::path>& icons) {
+    const GameFonts fonts = loadGameFonts(regular, bold, icons, kFontPixels);
+    regular_ = fonts.regular;
+    bold_ = fonts.bold;
+    return fonts.found;
 }
 
 bool Window::handleEvent(const SDL_Event& e) {

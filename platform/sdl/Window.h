@@ -29,9 +29,11 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Loads the game's type face; false (and ImGui's built-in face) when none is found.
+    // Loads the game's type face, with the icon font merged into each face; false (and
+    // ImGui's built-in face) when no face is found.
     bool loadFonts(const std::optional<std::filesystem::path>& regular,
-                   const std::optional<std::filesystem::path>& bold);
+                   const std::optional<std::filesystem::path>& bold,
+                   const std::optional<std::filesystem::path>& icons = std::nullopt);
     ImFont* regularFont() const { return regular_; }
     ImFont* boldFont() const { return bold_; }
     // Size in pixels at which the faces are rasterised; text is scaled from it.

@@ -29,6 +29,7 @@
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
 #include "engine/TaskPool.h"
+#include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/FrameStats.h"
 #include "platform/sdl/GlTextures.h"
@@ -49,6 +50,7 @@ constexpr float kFontPixels = 48.f;
 struct WebSession {
     GLFWwindow* window = nullptr;
     ImFont* font = nullptr;
+    ImFont* boldFont = nullptr;
     engine::Engine eng;
     WebAudio audio;
     std::shared_ptr<engine::RingBufferCaptureSource> microphone;
@@ -59,7 +61,12 @@ struct WebSession {
     Clock::time_point last = Clock::now();
     Clock::time_point launched = Clock::now();
     int pixelWidth = 0, pixelHeight = 0;
-    double pixelRatio = 1;
+    double pixelRatio = 1;  // canvas pixels per page pixel
+    double renderRatio = 0; // the density drawn at, adapted to the device's speed
+    double pacingTime = 0;  // frame time summed since the density last changed or was checked
+    int pacingFrames = 0;
+    double sinceInput = 0; // seconds since the player last touched, moved or typed
+    ImVec2 lastPointer{-1, -1};
     std::string uiMap = "{}";
     bool editingText = false;
 };
@@ -92,26 +99,57 @@ void releaseLateKeys(GLFWwindow* window) {
     lateReleases.clear();
 }
 
-// The canvas follows the size of the page at the screen's pixel density.
-void fitCanvas(WebSession& s) {
+// The canvas follows the size of the page at the screen's pixel density, up to twice the
+// page's pixels (beyond that a phone's screen shows no sharper text, and every pixel costs
+// fill time; the page may set a lower limit). A device that cannot fill that many pixels in
+// time (a software renderer, an old phone) draws fewer: after a second of slow frames the
+// density steps down, and it steps back up after three seconds of quick ones.
+void fitCanvas(WebSession& s, double dt) {
+    const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 2; });
+    const double best = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, std::max(1.0, limit));
+    if (s.renderRatio <= 0 || s.renderRatio > best) s.renderRatio = best;
+    // A tap's place is read in the density it was made in: the density holds still while the
+    // player touches or types, and for a second after.
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool touched = io.MouseDown[0] || io.WantTextInput ||
+                         io.MousePos.x != s.lastPointer.x || io.MousePos.y != s.lastPointer.y;
+    s.lastPointer = io.MousePos;
+    s.sinceInput = touched ? 0 : s.sinceInput + dt;
+    if (s.sinceInput < 1) {
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    }
+    s.pacingTime += dt;
+    ++s.pacingFrames;
+    const double mean = s.pacingTime / s.pacingFrames;
+    if (s.pacingTime >= 1 && mean > 1 / 45.0 && s.renderRatio > 1) {
+        s.renderRatio = std::max(1.0, s.renderRatio - 0.5);
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    } else if (s.pacingTime >= 3) {
+        if (mean < 1 / 80.0) s.renderRatio = std::min(best, s.renderRatio + 0.5);
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    }
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-    s.pixelRatio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    s.pixelRatio = s.renderRatio;
     const int w = std::max(1, static_cast<int>(std::lround(cssWidth * s.pixelRatio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssHeight * s.pixelRatio)));
     if (w == s.pixelWidth && h == s.pixelHeight) return;
     s.pixelWidth = w;
     s.pixelHeight = h;
     emscripten_set_canvas_element_size("#canvas", w, h);
-    glfwSetWindowSize(s.window, w, h);
+    // GLFW's own resize would ask for full screen whenever the size equals the screen's.
+    EM_ASM({ if (GLFW.active) { GLFW.active.width = $0; GLFW.active.height = $1; } }, w, h);
 }
 
 void frame(void*) {
     WebSession& s = *session;
-    fitCanvas(s);
     const auto now = Clock::now();
     const double dt = std::chrono::duration<double>(now - s.last).count();
     s.last = now;
+    fitCanvas(s, dt);
     const bool busy = engine::TaskPool::running() > 0;
 
     s.audio.pollCapture();
@@ -132,6 +170,7 @@ void frame(void*) {
     const ImVec2 points = ImGui::GetIO().DisplaySize;
     ctx.layout = PortraitLayout::fit(points.x, points.y);
     ctx.font = s.font;
+    ctx.boldFont = s.boldFont;
     ctx.fontPixels = kFontPixels;
     ctx.textures = &s.textures;
     ctx.microphoneAvailable = !s.audio.refused();
@@ -184,22 +223,20 @@ void runWebGame() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // The page keeps its own pointer: emscripten's GLFW would hide it by locking it, which a
+    // browser refuses outside a user's gesture.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ImGui_ImplGlfw_InitForOpenGL(s.window, true);
     glfwSetKeyCallback(s.window, onKey); // in place of ImGui's, which it calls
 
     ImGui_ImplOpenGL3_Init("#version 300 es");
-    fitCanvas(s);
+    fitCanvas(s, 0);
 
-    static const ImWchar ranges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x2190, 0x21FF,
-                                     0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
-    if (const auto regular = findFont(fontSearchFolders()))
-        s.font = io.Fonts->AddFontFromFileTTF(regular->c_str(), kFontPixels, nullptr, ranges);
-    if (!s.font) {
-        ImFontConfig config;
-        config.SizePixels = kFontPixels;
-        s.font = io.Fonts->AddFontDefault(&config);
-    }
-    io.FontDefault = s.font;
+    const auto folders = fontSearchFolders();
+    const GameFonts fonts = loadGameFonts(findFont(folders), findFont(folders, true),
+                                          findIconFont(folders), kFontPixels);
+    s.font = fonts.regular;
+    s.boldFont = fonts.bold;
 
     s.audio.openOutput();
     engine::Mixer::setOutputSampleRate(WebAudio::kRate);

@@ -234,3 +234,37 @@ TEST_F(EndToEnd, TheSecretNameOpensTheDiagramsOfAPlayersTurn) {
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.err.find("showSpectrumData"), std::string::npos) << plain.err;
 }
+
+TEST_F(EndToEnd, PressesDuringASaveLeaveEveryPageWithItsOwnRows) {
+    const Outcome r = run("presses_during_a_save.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json during = dumped("during.json");
+    EXPECT_EQ(during["menuState"], "editCategory") << "the press to leave waited for nothing";
+    EXPECT_EQ(during["globalMutex"], true);
+    // The sound names that a page's rows show, in order.
+    auto rows = [](const json& state) {
+        std::vector<std::string> names;
+        for (const auto& t : state["texts"])
+            if (t["field"] == "SoundName") names.push_back(t["text"]);
+        return names;
+    };
+    auto sounds = [](const json& state, const std::string& category) {
+        std::vector<std::string> names;
+        for (const auto& c : state["catalog"])
+            if (c["catName"] == category)
+                for (const auto& s : c["sounds"])
+                    names.push_back(s["soundName"]);
+        return names;
+    };
+    for (const auto& [file, category] :
+         {std::pair{"animals.json", "Animals"}, std::pair{"household.json", "Household"}}) {
+        const json page = dumped(file);
+        EXPECT_EQ(page["menuState"], "editCategory") << file;
+        EXPECT_FALSE(sounds(page, category).empty()) << file;
+        EXPECT_EQ(rows(page), sounds(page, category)) << file;
+        EXPECT_EQ(page["globalMutex"], false) << file;
+        EXPECT_EQ(page["globalMutexStart"], false) << file;
+    }
+    EXPECT_EQ(sounds(dumped("household.json"), "Untitled"),
+              std::vector<std::string>{"Untitled Sound"});
+}

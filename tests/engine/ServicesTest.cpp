@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -19,22 +20,12 @@
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
 #include "support/EngineFixture.h"
+#include "support/WavFiles.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-void writeWav(const fs::path& p, int format, int channels, int rate, const std::vector<float>& v) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = format;
-    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, v.data(), sf_count_t(v.size()) / channels);
-    sf_close(f);
-}
-
 std::shared_ptr<AudioClip> await(Engine& e, const std::shared_ptr<AudioFileLoader::Request>& r) {
     for (int i = 0; i < 600 && !r->done(); ++i) {
         TaskPool::waitAll();
@@ -61,15 +52,16 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
         SCOPED_TRACE(c.name);
         std::vector<float> v(std::size_t(100 * c.channels), 0.5f);
         auto path = dataDir.path() / (std::string(c.name) + ".wav");
-        writeWav(path, c.format, c.channels, c.rate, v);
+        writeSoundFile(path, v, c.channels, c.rate, c.format);
         auto clip = await(*engine, loadWavAsync(path));
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name, c.name);
-        EXPECT_EQ(clip->samples(), 100);
-        EXPECT_EQ(clip->channels(), c.channels);
-        EXPECT_EQ(clip->frequency(), c.rate);
+        // One channel at 44.1 kHz, whatever the file holds.
+        EXPECT_NEAR(clip->samples(), 100.0 * 44100 / c.rate, 1.0);
+        EXPECT_EQ(clip->channels(), 1);
+        EXPECT_EQ(clip->frequency(), 44100);
         EXPECT_TRUE(clip->isReady());
-        EXPECT_NEAR(clip->data()[10], 0.5f, 0.01f);
+        EXPECT_NEAR(clip->data()[clip->data().size() / 2], 0.5f, 0.01f);
     }
 }
 
@@ -106,10 +98,13 @@ TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
     while (!allDone() && ++spins < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(allDone()) << "the pool's work waited for files that hang";
-    EXPECT_GT(TaskPool::running(), 0);
+    EXPECT_TRUE(std::none_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); }));
 
     // Writers come and go until every read has given up on its pipe.
-    for (int i = 0; i < 5000 && TaskPool::running() > 0; ++i) {
+    auto readsDone = [&] {
+        return std::all_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); });
+    };
+    for (int i = 0; i < 5000 && !readsDone(); ++i) {
         for (unsigned k = 0; k < n; ++k) {
             auto pipe = dataDir.path() / ("pipe" + std::to_string(k) + ".wav");
             const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "MenuFixture.h"
+#include "menu/QuestionUI.h"
 #include "state/player.h"
 
 // Building the quiz: the pool, the random start and the start with chosen sounds.
@@ -214,4 +215,25 @@ TEST_F(GameSetup, ChosenStartOfAnEmptyPoolShowsItsPanel) {
     advance(0.6);
     EXPECT_TRUE(shown(menu->noSoundsFoundChooseUI));
     EXPECT_FALSE(Globals::globalMutexStart);
+}
+
+TEST_F(GameSetup, TheChooseQuestionsPageShowsOnlyTheRowsOfItsOwnPool) {
+    makeCategory("First", 4, 0);
+    auto second = makeCategory("Second", 3, 0);
+    // Rows left hidden by a refused chosen start, then a random start that replaces the quiz.
+    enterSetup("First");
+    ASSERT_TRUE(press("ChooseQuestions"));
+    advance(1.3);
+    ASSERT_TRUE(press("StartGameChoosenQuestions"));
+    advance(0.6);
+    ASSERT_TRUE(press("numberSoundsSupportedChooseOff"));
+    randomStartHeldBack("1");
+
+    enterSetup("Second");
+    ASSERT_TRUE(press("ChooseQuestions"));
+    advance(1.3);
+    std::vector<std::shared_ptr<question>> rows;
+    for (auto* ui : menu->chooseQuestionsUI->getComponentsInChildren<QuestionUI>(false))
+        rows.push_back(ui->questionRef);
+    EXPECT_EQ(rows, second->questionList);
 }

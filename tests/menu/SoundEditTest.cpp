@@ -158,6 +158,21 @@ TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIde
     EXPECT_EQ(text.find("100001"), std::string::npos);
 }
 
+TEST_F(SoundEditing, SavingDuringATakeSavesItTrimmed) {
+    ASSERT_TRUE(press("addOne"));
+    mic->feed(tone(0.5));
+    ASSERT_TRUE(press("recordCat"));
+    advance(0.8);
+    save(); // no stop press first
+    ASSERT_EQ(mine()->questionList.size(), 1u);
+    const auto& saved = mine()->questionList[0];
+    ASSERT_TRUE(saved->sound);
+    EXPECT_LT(saved->sound->samples(), 44100) << "the silence of the capture is cut off";
+    EXPECT_TRUE(std::filesystem::exists(soundFile(saved->uniqueID)));
+    EXPECT_FALSE(popupRecorder()->audioSource->isPlaying());
+    EXPECT_FALSE(Globals::isRecording);
+}
+
 TEST_F(SoundEditing, ClosingANewSoundWithoutSavingChangesNothing) {
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(press("enableconf"));
@@ -182,11 +197,13 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     EXPECT_FALSE(std::filesystem::exists(soundFile(c)));
     EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
     EXPECT_EQ(referenceCount(a), -1);
-    EXPECT_FALSE(Globals::globalMutexStart || Globals::globalMutexSound);
+    // The rebuild of the page holds the guards until it has shown the rows.
+    EXPECT_TRUE(Globals::globalMutexStart);
+    advance(1.3);
+    EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
 
     // When the catalog cannot be written, the file of a deleted sound stays: the stored
     // catalog still lists it.
-    advance(1.3);
     std::filesystem::remove(dataDir.path() / "Catalog");
     std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
     ASSERT_TRUE(toggle("toggleChange", "B"));

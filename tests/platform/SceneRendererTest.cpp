@@ -155,10 +155,13 @@ TEST(SceneRenderer, TogglesSelectorsAndTextInputsTakeInput) {
     h.click(p.eng, 100, 225);
     EXPECT_FALSE(p.toggle->isOn);
 
-    h.click(p.eng, 500, 430); // the right arrow
-    EXPECT_EQ(p.selector->index, 1);
-    h.click(p.eng, 30, 430); // the left arrow
-    h.click(p.eng, 30, 430);
+    // A segmented control: a tap on a segment chooses its item.
+    const int last = static_cast<int>(p.selector->items.size()) - 1;
+    h.click(p.eng, 500, 430); // the rightmost segment
+    EXPECT_EQ(p.selector->index, last);
+    h.click(p.eng, 30, 430); // the leftmost
+    EXPECT_EQ(p.selector->index, 0);
+    h.click(p.eng, 30, 430); // again: it stays
     EXPECT_EQ(p.selector->index, 0);
 
     // Typing: the field keeps to its 15 characters and the game hears of it when the field
@@ -180,8 +183,8 @@ TEST(SceneRenderer, TogglesSelectorsAndTextInputsTakeInput) {
     for (char c : std::string("Ann"))
         ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
     h.frame(p.eng);
-    h.click(p.eng, 500, 430); // the selector's right arrow, drawn after the field
-    EXPECT_EQ(p.selector->index, 1) << "the tap went to the arrow";
+    h.click(p.eng, 500, 430); // the selector's last segment, drawn after the field
+    EXPECT_EQ(p.selector->index, last) << "the tap went to the selector";
     EXPECT_EQ(p.name->text, "Ann");
     EXPECT_EQ(p.ended, (std::vector<std::string>{"Bartholomew the", "Ann"})) << "heard once";
 }

@@ -36,13 +36,14 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return true;
 }
 
-Desktop::Desktop() {
+Desktop::Desktop(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-    xvfbPid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "540x960x24",
-                      "-nolisten", "tcp"},
-                     {});
+    xvfbPid_ =
+        spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+              {});
     ::close(fds[1]);
     std::string number;
     char c;

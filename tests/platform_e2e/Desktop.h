@@ -9,7 +9,9 @@
 // A virtual X display with the game running in it, and the pointer and keyboard of a player.
 class Desktop {
   public:
-    Desktop();  // starts Xvfb; check ok()
+    // Starts Xvfb with a screen of that size (the game's window fills a 540 x 960 one);
+    // check ok().
+    explicit Desktop(int width = 540, int height = 960);
     ~Desktop(); // ends the game (if running) and the display
     bool ok() const { return display_ >= 0; }
     std::string display() const { return ":" + std::to_string(display_); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "AudioCheck.h"
@@ -35,6 +36,8 @@ Picture loadPng(const fs::path& file) {
 
 class WindowGame : public ::testing::Test {
   protected:
+    explicit WindowGame(int screenWidth = 540, int screenHeight = 960)
+        : desktop(screenWidth, screenHeight) {}
     fs::path dir = fs::path(SOUNDALIKE_BINARY_DIR) / "e2e" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
     Desktop desktop;
@@ -60,7 +63,9 @@ class WindowGame : public ::testing::Test {
             {{"SDL_AUDIODRIVER", "disk"},
              {"SDL_DISKAUDIOFILE", (dir / "speakers.raw").string()},
              {"SDL_DISKAUDIOFILEIN", (dir / "microphone.raw").string()}}));
-        ASSERT_EQ(desktop.xdotool("search --sync --onlyvisible --name Soundalike"), 0);
+        // The window in the screen's corner: its points are the screen's.
+        ASSERT_EQ(
+            desktop.xdotool("search --sync --onlyvisible --name Soundalike windowmove %1 0 0"), 0);
         desktop.parkPointer(); // a hovered button would change the picture
     }
 
@@ -225,5 +230,160 @@ TEST_F(WindowGame, ARecordingWithoutAMicrophoneSaysSo) {
     EXPECT_TRUE(game.waitForText("No microphone found", true, 5s));
     EXPECT_FALSE(game.capturing());
     screenshot("no-microphone");
+    EXPECT_EQ(desktop.close(), 0);
+}
+
+namespace {
+
+// A step of a picture tour: a press that must find its control.
+#define TOUR(step) ASSERT_TRUE(step) << game.problem()
+
+} // namespace
+
+TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
+    launch();
+    TOUR(game.waitFor("setMenu", "Play"));
+    screenshot("main");
+    TOUR(game.press("setMenu", "Categories"));
+    TOUR(game.waitFor("addCat"));
+    screenshot("categories");
+    TOUR(game.press("mergeCategories"));
+    TOUR(game.waitFor("MergeWarningsOff"));
+    screenshot("categories-merge-notice");
+    TOUR(game.press("MergeWarningsOff"));
+    TOUR(game.press("toggle", "Animals"));
+    TOUR(game.press("askDeleteCategories"));
+    TOUR(game.waitFor("removeCategories"));
+    screenshot("categories-delete-confirmation");
+    TOUR(game.press("confirmNoDelete"));
+    TOUR(game.press("editPage", "Household"));
+    TOUR(game.waitFor("addOne"));
+    screenshot("category-edit");
+    TOUR(game.press("enablePopDelayed"));
+    TOUR(game.waitFor("saveCatName"));
+    screenshot("category-name-popup");
+    TOUR(game.press("disablePop"));
+    TOUR(game.press("callEdit"));
+    TOUR(game.waitFor("saveAndCloseEditablePopUp"));
+    screenshot("sound-popup");
+    TOUR(game.press("enableconf"));
+    TOUR(game.waitFor("closeEditablePopUp"));
+    screenshot("sound-popup-leave-confirmation");
+    TOUR(game.press("closeEditablePopUp"));
+    TOUR(game.press("exitSub"));
+    TOUR(game.press("exitCat"));
+    TOUR(game.press("setMenu", "Settings"));
+    TOUR(game.waitFor("confirmSettings"));
+    screenshot("settings");
+    TOUR(game.press("confirmSettings"));
+    TOUR(game.waitFor("saveAccuracySettings"));
+    screenshot("settings-save-confirmation");
+    TOUR(game.press("closeSettingAffirmation"));
+    TOUR(game.press("confirmRestoreToDefalts"));
+    TOUR(game.waitFor("restoreDefaultSounds"));
+    screenshot("settings-restore-confirmation");
+    TOUR(game.press("disableRestoreToDefalts"));
+    TOUR(game.press("exitSettings"));
+    for (const char* page : {"How to play", "Tips", "About", "Credits"}) {
+        TOUR(game.press("setMenu", page));
+        std::this_thread::sleep_for(1500ms);
+        screenshot(std::string("info-") + page);
+        TOUR(game.press("setMenu", "Back"));
+        TOUR(game.waitFor("setMenu", "Play"));
+    }
+    std::this_thread::sleep_for(1500ms); // the last page switch ends
+    TOUR(game.press("setMenu", "Play"));
+    TOUR(game.waitFor("countField"));
+    screenshot("players-count");
+    TOUR(game.enterPlayers({"Ann"}));
+    TOUR(game.waitFor("chooseSub", "Animals"));
+    screenshot("choose-category");
+    TOUR(game.press("chooseSub", "Animals"));
+    TOUR(game.press("ChooseQuestions"));
+    TOUR(game.waitFor("StartGameChoosenQuestions"));
+    screenshot("choose-sounds");
+    TOUR(game.press("setMenu", "Back"));
+    TOUR(game.press("chooseRandomSounds"));
+    TOUR(game.type("numQuestions", "1"));
+    TOUR(game.press("StartGame"));
+    TOUR(game.waitFor("TransitionPlayer", "Ann", 30s));
+    TOUR(game.waitForText("Next player", false));
+    screenshot("recording-tutorial");
+    TOUR(game.press("confirmExitToHome"));
+    TOUR(game.waitFor("backToHome"));
+    screenshot("recording-leave-confirmation");
+    TOUR(game.press("confirmNoExitToHome"));
+    EXPECT_EQ(desktop.close(), 0);
+}
+
+namespace {
+
+// One sound for `names`, recorded quickly; pictures of the results and the final ranking.
+void playOneSound(GameDriver& game, const std::vector<std::string>& names,
+                  const std::function<void(int)>& whileRecording = {}) {
+    ASSERT_TRUE(game.press("setMenu", "Play"));
+    ASSERT_TRUE(game.enterPlayers(names)) << game.problem();
+    ASSERT_TRUE(game.startRandomGame("Animals", 1)) << game.problem();
+    ASSERT_TRUE(game.playTurn(names, 300ms, 700ms, whileRecording)) << game.problem();
+    ASSERT_TRUE(game.waitFor("changeState", "", 90s)) << "no results page";
+}
+
+} // namespace
+
+TEST_F(WindowGame, DISABLED_PicturesOfNinePlayersResultsAndRanking) {
+    std::vector<float> cuckoo;
+    for (const auto& s : sounds::defaultCatalogSounds())
+        if (s.name == "Cuckoo") cuckoo = s.generate();
+    ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", cuckoo));
+    launch();
+    const std::vector<std::string> names = {"Ann", "Bob", "Cy",  "Di", "Ed",
+                                            "Flo", "Gus", "Hal", "Ivy"};
+    playOneSound(game, names, [&](int player) {
+        if (player == 8) screenshot("nine-recording");
+    });
+    std::this_thread::sleep_for(2s);
+    screenshot("nine-results");
+    ASSERT_TRUE(game.press("changeState"));
+    ASSERT_TRUE(game.waitFor("backToHomeCat", "", 30s));
+    std::this_thread::sleep_for(2s);
+    screenshot("nine-final");
+    EXPECT_EQ(desktop.close(), 0);
+}
+
+// A screen large enough for the largest window.
+class WindowGameLargeScreen : public WindowGame {
+  protected:
+    WindowGameLargeScreen() : WindowGame(1080, 1920) {}
+};
+
+TEST_F(WindowGameLargeScreen, DISABLED_PicturesOfThreePlayersAtPhoneAndLargeSizes) {
+    launch();
+    // A phone held upright, then a large portrait screen.
+    ASSERT_EQ(desktop.xdotool("search --name Soundalike windowsize %1 390 844"), 0);
+    ASSERT_TRUE(game.waitFor("setMenu", "Play"));
+    std::this_thread::sleep_for(500ms);
+    const Picture phone = screenshot("phone-main");
+    EXPECT_EQ(phone.width, 390);
+    EXPECT_EQ(phone.height, 844);
+    playOneSound(game, {"Ann", "Bob", "Cy"}, [&](int player) {
+        if (player == 0) screenshot("phone-recording");
+    });
+    std::this_thread::sleep_for(2s);
+    screenshot("phone-results");
+    ASSERT_TRUE(game.press("changeState"));
+    ASSERT_TRUE(game.waitFor("backToHomeCat", "", 30s));
+    std::this_thread::sleep_for(2s);
+    screenshot("phone-final");
+    ASSERT_EQ(desktop.xdotool("search --name Soundalike windowsize %1 1080 1920"), 0);
+    std::this_thread::sleep_for(1s);
+    const Picture large = screenshot("large-final");
+    EXPECT_EQ(large.width, 1080);
+    ASSERT_TRUE(game.press("backToHomeCat"));
+    ASSERT_TRUE(game.waitFor("setMenu", "Play", 20s));
+    std::this_thread::sleep_for(1s);
+    screenshot("large-main");
+    ASSERT_TRUE(game.press("setMenu", "Categories"));
+    ASSERT_TRUE(game.waitFor("addCat"));
+    screenshot("large-categories");
     EXPECT_EQ(desktop.close(), 0);
 }

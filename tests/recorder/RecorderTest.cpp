@@ -215,6 +215,72 @@ TEST_F(Recorder, CatalogVariantsUseTheActiveRecorderAndNeverTheRound) {
     EXPECT_FALSE(a->audioSource->isPlaying());
 }
 
+TEST_F(Recorder, CatalogPlaybackEndsWithItsSoundAndKeepsTheSlotActive) {
+    a->soundRecorded = clip("A", siren(0.5));
+    a->playCat();
+    advance(0.3);
+    EXPECT_TRUE(a->isPlaying);
+    EXPECT_EQ(a->greenBackground->color, a->colorList[3]);
+    advance(0.4); // past the end of the sound
+    EXPECT_FALSE(a->audioSource->isPlaying());
+    EXPECT_FALSE(a->isPlaying);
+    EXPECT_EQ(a->greenBackground->color, a->colorList[2]);
+    EXPECT_EQ(a->greenLogo->color, a->colorList[3]);
+    EXPECT_EQ(Globals::activeAudioRecorder.get(), a) << "the popup still stops it by this";
+    a->playCat(); // and it plays again from the start
+    EXPECT_TRUE(a->isPlaying);
+    EXPECT_TRUE(a->audioSource->isPlaying());
+}
+
+TEST_F(Recorder, RecordingInThePopupStopsItsOwnPlaybackAndTheTakeIsPlayedBack) {
+    a->soundRecorded = clip("Old", cuckoo(2.0));
+    a->playCat();
+    advance(0.2);
+    mic->feed(siren(0.5));
+    a->recordCat();
+    EXPECT_TRUE(a->isRecording);
+    EXPECT_FALSE(a->audioSource->isPlaying()) << "nothing plays into the capture";
+    EXPECT_FALSE(a->isPlaying);
+    advance(0.7);
+    a->recordCat();
+    EXPECT_FALSE(a->isRecording);
+    ASSERT_TRUE(a->soundRecorded);
+    EXPECT_EQ(a->soundRecorded->name, "TempClip");
+    EXPECT_TRUE(a->isPlaying) << "the new take plays back";
+    EXPECT_TRUE(a->audioSource->isPlaying());
+    EXPECT_EQ(a->audioSource->clip, a->soundRecorded);
+}
+
+TEST_F(Recorder, PlayEditSoundsStopsWhatPlaysAnywhereBeforeItPlaysAgain) {
+    a->soundRecorded = clip("A", siren(2.0));
+    b->soundRecorded = clip("B", cuckoo(2.0));
+    a->playEditSounds();
+    EXPECT_TRUE(a->isPlaying);
+    EXPECT_EQ(Globals::audioSource.get(), a->audioSource.get());
+    EXPECT_EQ(Globals::playingAudioRecorder.get(), a);
+    a->playEditSounds(); // a second press stops it
+    EXPECT_FALSE(a->isPlaying);
+    EXPECT_FALSE(a->audioSource->isPlaying());
+
+    // While the original sound plays, a press only stops it and the last slot that played.
+    b->play();
+    originalPlayer->playOneShot(clip("Original", cuckoo(1.0)));
+    a->playEditSounds();
+    EXPECT_FALSE(originalPlayer->isPlaying());
+    EXPECT_FALSE(b->audioSource->isPlaying());
+    EXPECT_FALSE(a->isPlaying);
+    EXPECT_FALSE(a->audioSource->isPlaying());
+    a->playEditSounds(); // now it plays
+    EXPECT_TRUE(a->isPlaying);
+
+    // A slot that records plays nothing.
+    a->playEditSounds();
+    b->record();
+    b->playEditSounds();
+    EXPECT_FALSE(b->audioSource->isPlaying());
+    EXPECT_TRUE(b->isRecording);
+}
+
 TEST_F(Recorder, SlotButtonsCallTheirOwnSlotInEveryCopy) {
     auto copy = engine::GameObject::instantiate(a->gameObject(), holder.get());
     auto* copied = copy->getComponent<AudioRecorder>();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/CompareScript.h"
 #include "analysis/TurnScoring.h"
 #include "audio/AudioRecorder.h"
 #include "round/MainGameLoop.h"
@@ -133,6 +134,43 @@ TEST_F(ScoringPipeline, TurnWithoutRecordingIsNotScored) {
     advance(0.5);
     EXPECT_FALSE(p(0).isFinished.load());
     EXPECT_EQ(p(0).curAudioRecord.get(), loop().records[0].get());
+}
+
+// The settings page may change the settings while tasks run: each task keeps the ones it was
+// started with.
+TEST_F(ScoringPipeline, SettingsChangedWhileTasksRunAreNotTheirs) {
+    const auto sound = siren(1.5);
+    begin(1, {cuckoo(0.5)});
+    const size_t samples = sound.size();
+
+    Globals::accuracy = Globals::Accuracy::Standard;
+    loop().audioManager1->soundRecorded = clip("next", sound);
+    loop().getOrigSpectrumData();
+    Globals::accuracy = Globals::Accuracy::Basic;
+    ASSERT_TRUE(runUntil([] { return Globals::isFinishedOriginalTask.load(); }, 600));
+    EXPECT_EQ(loop().audioManager1->ultraData->frames(), (samples - 1024) / 256);
+
+    // The turn is analysed at Basic; the comparison starts at Easy and is held back while the
+    // setting becomes Hard.
+    Globals::difficulty = Globals::Difficulty::Easy;
+    scoring::holdComparisonsForTest = true;
+    score(0, clip("take", plus(sound, noise(samples, 0.2f))));
+    Globals::accuracy = Globals::Accuracy::Detailed;
+    ASSERT_TRUE(runUntil([&] { return p(0).taskCompare.valid(); }, 600));
+    Globals::difficulty = Globals::Difficulty::Hard;
+    scoring::holdComparisonsForTest = false;
+    ASSERT_TRUE(finished({0}));
+    EXPECT_EQ(p(0).spectrumData->frames(), (samples - 1024) / 512);
+
+    std::vector<MatchedData> matched(loop().audioManager1->ultraData->frames());
+    const float easy =
+        CompareScript(Globals::originalAmpList, Globals::Difficulty::Easy)
+            .compareSounds(*loop().audioManager1->ultraData, *p(0).spectrumData, matched);
+    const float hard =
+        CompareScript(Globals::originalAmpList, Globals::Difficulty::Hard)
+            .compareSounds(*loop().audioManager1->ultraData, *p(0).spectrumData, matched);
+    ASSERT_NE(easy, hard) << "the two difficulties must tell the turn apart";
+    EXPECT_EQ(p(0).curScore, easy);
 }
 
 // A task that fails is logged and still completes: the turn scores 0 and the game goes on.

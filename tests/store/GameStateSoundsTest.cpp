@@ -127,7 +127,7 @@ TEST_F(GameStateSounds, FailedSavesShowTheDiskErrorPanelAndKeepEverything) {
             << "left behind: " << f.path();
 }
 
-TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndLetsGoOfTheGuard) {
+TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft) {
     startUp();
     nlohmann::json sounds = nlohmann::json::array();
     for (int64_t id = 100001; id <= 100030; ++id) {
@@ -139,27 +139,35 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndLetsGoOfTheGuar
     ASSERT_EQ(::mkfifo(soundFile(100015).c_str(), 0644), 0);
     StuckFile stuck(soundFile(100015));
     auto catalog = runWith({{{"catName", "A"}, {"questionList", sounds}}});
-    ASSERT_TRUE(Globals::globalMutex);
+    EXPECT_FALSE(Globals::globalMutex) << "the menu's presses are not held back";
 
     // The catalog changes under the loader: every sound still gets its audio.
     const auto kept = catalog[0]->questionList;
     catalog.clear();
     advancePaced(SavedSoundLoader::kFileTimeLimit - 1);
-    EXPECT_TRUE(Globals::globalMutex);
     EXPECT_NE(kept[13]->sound, nullptr);
     EXPECT_EQ(kept[15]->sound, nullptr);
+    // It tells which sounds it has still to attach, and how far it is.
+    EXPECT_FALSE(SavedSoundLoader::waitsFor(*kept[13]));
+    EXPECT_TRUE(SavedSoundLoader::waitsFor(*kept[14]));
+    EXPECT_TRUE(SavedSoundLoader::waitsForAny(std::vector{kept[0], kept[29]}));
+    EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 14);
+    EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 30);
     waitForSounds(2);
-    EXPECT_FALSE(Globals::globalMutex);
+    EXPECT_FALSE(SavedSoundLoader::waitsForAny(kept));
+    EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
     EXPECT_TRUE(log.has(LogLevel::Error, "NoAudioClipFound s100015 , 100015"));
     EXPECT_EQ(Globals::audioClipDictionary.at(100015)->sound, emptyClip);
     for (size_t i = 0; i < kept.size(); ++i)
         EXPECT_EQ(kept[i]->sound == nullptr, i == 14) << kept[i]->uniqueID;
 
-    // A loader destroyed half-way (the scene goes) lets go of the guard too.
+    // A loader destroyed half-way (the scene goes) waits for nothing any more.
     stuck.release();
-    runWith({{{"catName", "A"}, {"questionList", sounds}}});
-    ASSERT_TRUE(Globals::globalMutex);
+    const auto again = runWith({{{"catName", "A"}, {"questionList", sounds}}});
+    ASSERT_TRUE(SavedSoundLoader::waitsFor(*again[0]->questionList[14]));
     scene().find("SavedSoundLoader")->destroy();
-    EXPECT_FALSE(Globals::globalMutex);
     EXPECT_FALSE(SavedSoundLoader::loading());
+    EXPECT_FALSE(SavedSoundLoader::waitsForAny(again[0]->questionList));
+    EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 0);
+    EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
 }

@@ -9,31 +9,6 @@
 
 using engine::LogLevel;
 
-namespace {
-using Names = std::vector<std::pair<std::string, std::vector<int64_t>>>;
-
-Names namesOf(const GameState::Catalog& catalog) {
-    Names out;
-    for (const auto& s : catalog) {
-        std::vector<int64_t> ids;
-        for (const auto& q : s->questionList)
-            ids.push_back(q->uniqueID);
-        out.emplace_back(s->catName, ids);
-    }
-    return out;
-}
-
-// A category of stored sounds as the catalog document holds it.
-nlohmann::json category(const std::string& name, const Names::value_type::second_type& ids) {
-    nlohmann::json sounds = nlohmann::json::array();
-    for (int64_t id : ids)
-        sounds.push_back({{"soundName", "s" + std::to_string(id)}, {"uniqueID", id}});
-    return {{"catName", name},
-            {"catColor", {{"r", 0.0}, {"g", 0.0}, {"b", 0.0}, {"a", 1.0}}},
-            {"questionList", sounds}};
-}
-} // namespace
-
 class GameStateStart : public StoreFixture {};
 
 TEST_F(GameStateStart, FirstRunWritesStartSettingsAndTheDefaultCatalog) {

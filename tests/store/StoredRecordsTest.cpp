@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "state/Subsection.h"
@@ -7,7 +8,7 @@
 #include "store/GameSettings.h"
 #include "support/StoreFixture.h"
 
-TEST(StoredSettings, OutOfRangeOrUnreadableValuesLoadAsTheDefaults) {
+TEST(StoredSettings, MissingMembersLoadZeroAndValuesOutsideTheEnumerationsTheStartValues) {
     struct Case {
         const char* stored;
         Globals::Accuracy accuracy;
@@ -20,15 +21,16 @@ TEST(StoredSettings, OutOfRangeOrUnreadableValuesLoadAsTheDefaults) {
          Globals::Difficulty::Medium},
         {R"({"accuracy":1.0,"floatVar1":-0.5})", Globals::Accuracy::Standard,
          Globals::Difficulty::Easy},
+        // Missing or null members are zero: Basic, Easy.
+        {R"({})", Globals::Accuracy::Basic, Globals::Difficulty::Easy},
+        {R"({"accuracy":null,"floatVar1":2})", Globals::Accuracy::Basic, Globals::Difficulty::Hard},
+        // Outside the enumerations: the start values.
         {R"({"accuracy":3,"floatVar1":3.0})", Globals::Accuracy::Standard,
          Globals::Difficulty::Easy},
         {R"({"accuracy":-1,"floatVar1":-1})", Globals::Accuracy::Standard,
          Globals::Difficulty::Easy},
-        {R"({"accuracy":1.5,"floatVar1":1e300})", Globals::Accuracy::Standard,
+        {R"({"accuracy":2,"floatVar1":1e300})", Globals::Accuracy::Detailed,
          Globals::Difficulty::Easy},
-        {R"({"accuracy":"2","floatVar1":"2"})", Globals::Accuracy::Standard,
-         Globals::Difficulty::Easy},
-        {R"({})", Globals::Accuracy::Standard, Globals::Difficulty::Easy},
         // The filler slots are never read, whatever they hold.
         {R"({"accuracy":2,"floatVar1":1,"stringVar1":7,"boolVar3":"x","floatVar2":[1]})",
          Globals::Accuracy::Detailed, Globals::Difficulty::Medium},
@@ -42,6 +44,23 @@ TEST(StoredSettings, OutOfRangeOrUnreadableValuesLoadAsTheDefaults) {
         EXPECT_EQ(Globals::difficulty, c.difficulty);
     }
     resetGlobals();
+}
+
+TEST(StoredSettings, DocumentOfTheWrongShapeIsRefusedWhole) {
+    for (const char* text :
+         {R"([1,2])", R"("settings")", R"(7)", R"({"accuracy":"2"})", R"({"accuracy":1.5})",
+          R"({"accuracy":4294967296})", R"({"floatVar1":"2"})", R"({"boolVar1":"yes"})",
+          R"({"boolVar1":1})", R"({"settingsVersion":[]})", R"({"uniqueID":100001.5})",
+          // Identifiers beyond the 64-bit range, however they are written.
+          R"({"uniqueID":9223372036854775808})", R"({"uniqueID":9223372036854775808.0})",
+          R"({"uniqueID":1e300})", R"({"uniqueID":-1e300})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(nlohmann::json::parse(text).get<GameSettings>(), nlohmann::json::exception);
+    }
+    const auto top = nlohmann::json::parse(R"({"uniqueID":9223372036854775807})");
+    EXPECT_EQ(top.get<GameSettings>().uniqueID, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(nlohmann::json::parse(R"({"uniqueID":100001.0})").get<GameSettings>().uniqueID,
+              100001);
 }
 
 TEST(StoredSettings, CarryTheCounterVersionAndTutorialFlag) {
@@ -105,9 +124,13 @@ TEST(StoredCatalog, RoundTripKeepsNamesColoursAndOrderOnly) {
 }
 
 TEST(StoredCatalog, DocumentOfTheWrongShapeIsRefusedWhole) {
-    for (const char* text : {R"({"catalogGame":{}})", R"({"catalogGame":[{"catName":3}]})",
-                             R"({"catalogGame":[{"questionList":[{"uniqueID":"100001"}]}]})",
-                             R"({"catalogGame":[7]})", R"([])"}) {
+    for (const char* text :
+         {R"({"catalogGame":{}})", R"({"catalogGame":[{"catName":3}]})",
+          R"({"catalogGame":[{"questionList":[{"uniqueID":"100001"}]}]})",
+          R"({"catalogGame":[{"questionList":[{"uniqueID":1e300}]}]})",
+          R"({"catalogGame":[{"questionList":[{"uniqueID":100001.5}]}]})",
+          R"({"catalogGame":[{"questionList":[{"uniqueID":9223372036854775808}]}]})",
+          R"({"catalogGame":[{"catColor":{"r":"red"}}]})", R"({"catalogGame":[7]})", R"([])"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(nlohmann::json::parse(text).get<GameCatalog>(), nlohmann::json::exception);
     }
@@ -116,4 +139,9 @@ TEST(StoredCatalog, DocumentOfTheWrongShapeIsRefusedWhole) {
         nlohmann::json::parse(R"({"catalogGame":[{"questionList":[{}]}]})").get<GameCatalog>();
     ASSERT_EQ(c.catalogGame.size(), 1u);
     EXPECT_EQ(c.catalogGame[0].questionList[0].uniqueID, 0);
+    // The top of the range is an identifier like any other.
+    const auto top = nlohmann::json::parse(
+                         R"({"catalogGame":[{"questionList":[{"uniqueID":9223372036854775807}]}]})")
+                         .get<GameCatalog>();
+    EXPECT_EQ(top.catalogGame[0].questionList[0].uniqueID, std::numeric_limits<int64_t>::max());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include "audio/SaveWav.h"
@@ -67,6 +68,49 @@ std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float secon
     clip->setData(values, 0);
     return clip;
 }
+
+Names namesOf(const GameState::Catalog& catalog) {
+    Names out;
+    for (const auto& s : catalog) {
+        std::vector<int64_t> ids;
+        for (const auto& q : s->questionList)
+            ids.push_back(q->uniqueID);
+        out.emplace_back(s->catName, ids);
+    }
+    return out;
+}
+
+nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids) {
+    nlohmann::json sounds = nlohmann::json::array();
+    for (int64_t id : ids)
+        sounds.push_back({{"soundName", "s" + std::to_string(id)}, {"uniqueID", id}});
+    return {{"catName", name},
+            {"catColor", {{"r", 0.0}, {"g", 0.0}, {"b", 0.0}, {"a", 1.0}}},
+            {"questionList", sounds}};
+}
+
+std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<DocumentBlocker> kDocumentBlockers = {
+    {"folder",
+     [](const std::filesystem::path& at) {
+         std::filesystem::create_directory(at);
+         std::ofstream(at / "inside") << "x";
+     },
+     std::filesystem::file_type::directory},
+    {"FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+     std::filesystem::file_type::fifo},
+    {"dangling link",
+     [](const std::filesystem::path& at) {
+         std::filesystem::create_symlink(at.string() + ".gone", at);
+     },
+     std::filesystem::file_type::symlink},
+    {"link loop", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at, at); },
+     std::filesystem::file_type::symlink},
+};
 
 StoreFixture::StoreFixture() {
     resetGlobals();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,23 @@ void resetGlobals();
 // A sound of `seconds` at 440 Hz and amplitude `amp` (loud enough that trimming keeps it).
 std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float seconds, int hz = 44100,
                                             int channels = 1, float amp = 0.5f);
+
+// Category names with the identifiers of their sounds, in order.
+using Names = std::vector<std::pair<std::string, std::vector<int64_t>>>;
+Names namesOf(const GameState::Catalog& catalog);
+// A category of stored sounds as the catalog document holds it.
+nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids);
+// The bytes of a file; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& p);
+
+// Things at a document's name that exist but cannot be read as a document: a folder (with a
+// file in it), a FIFO, a dangling link, a link to itself.
+struct DocumentBlocker {
+    const char* name;
+    void (*make)(const std::filesystem::path& at);
+    std::filesystem::file_type type;
+};
+extern const std::vector<DocumentBlocker> kDocumentBlockers;
 
 // The game as the menu controller starts it, on a fresh engine with a temporary data folder:
 // a default catalog of two categories (sounds 100, 101 and 102) and a secret one (sound 110),

@@ -2,13 +2,17 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -18,6 +22,7 @@
 #include "analysis/FFTAudio.h"
 #include "audio/WavData.h"
 #include "state/Globals.h"
+#include "support/WavFiles.h"
 #include "tools/ScoreCommand.h"
 #include "tools/SoundFile.h"
 
@@ -36,17 +41,6 @@ Outcome run(std::vector<std::string> args) {
     return {status, out.str(), err.str()};
 }
 
-void writeWav(const fs::path& path, int channels, const std::vector<float>& interleaved) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-    sf_close(f);
-}
-
 // A rising whistle: a different pitch every quarter second.
 std::vector<float> whistle(double startHz, size_t count) {
     std::vector<float> s(count);
@@ -63,23 +57,43 @@ class ScoreCommand : public testing::Test {
     static void SetUpTestSuite() {
         dir = fs::temp_directory_path() / ("soundalike-score-test-" + std::to_string(getpid()));
         fs::create_directories(dir);
-        writeWav(dir / "original.wav", 1, whistle(400.0, 44100));
-        writeWav(dir / "imitation.wav", 1, whistle(460.0, 40000));
+        writeSoundFile(dir / "original.wav", whistle(400.0, 44100));
+        writeSoundFile(dir / "imitation.wav", whistle(460.0, 40000));
         std::vector<float> stereo;
         for (float v : whistle(400.0, 44100)) {
             stereo.push_back(v);
             stereo.push_back(v);
         }
-        writeWav(dir / "stereo.wav", 2, stereo);
-        writeWav(dir / "empty.wav", 1, {});
+        writeSoundFile(dir / "stereo.wav", stereo, 2);
+        writeSoundFile(dir / "empty.wav", {});
         std::vector<float> padded(22050, 0.0f);
         const auto loud = whistle(400.0, 44100);
         padded.insert(padded.end(), loud.begin(), loud.end());
         padded.resize(padded.size() + 22050, 0.0f);
-        writeWav(dir / "padded.wav", 1, padded);
+        writeSoundFile(dir / "padded.wav", padded);
         std::ofstream(dir / "malformed.wav") << "RIFF but not really a sound";
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
+    // Seconds of 16-bit mono silence, left sparse so that no disk space is used.
+    static fs::path silence(const char* name, int rate, int seconds) {
+        const fs::path p = dir / name;
+        const int samples = rate * seconds;
+        const uint64_t length = wav::kHeaderSize + 2 * uint64_t(samples);
+        const std::vector<uint8_t> header = wav::header(1, rate, samples, length);
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        fs::resize_file(p, length);
+        return p;
+    }
+    static std::string tone(int rate) {
+        const std::string name = "tone" + std::to_string(rate) + ".wav";
+        std::vector<float> s(static_cast<size_t>(rate));
+        for (size_t n = 0; n < s.size(); ++n)
+            s[n] = 0.5f * static_cast<float>(
+                              std::sin(2.0 * std::numbers::pi * 440.0 * double(n) / double(rate)));
+        writeSoundFile(dir / name, s, 1, rate);
+        return file(name.c_str());
+    }
     static std::string file(const char* name) { return (dir / name).string(); }
 
     static inline fs::path dir;
@@ -202,4 +216,74 @@ TEST_F(ScoreCommand, TrimsTheSilenceAroundBothSoundsAsTheGameDoes) {
         EXPECT_EQ(doc["original_frames"], (length - 1024) / 512) << trim;
         EXPECT_EQ(doc["imitation_frames"], (length - 1024) / 512) << trim;
     }
+}
+
+TEST_F(ScoreCommand, SoundsOfOtherRatesScoreAsTheSameSoundAt44100) {
+    const std::string reference = tone(44100);
+    for (const int rate : {8000, 22050, 48000, 96000}) {
+        const std::string other = tone(rate);
+        for (const char* accuracy : {"basic", "standard", "detailed"}) {
+            SCOPED_TRACE(std::to_string(rate) + " " + accuracy);
+            for (const auto& [o, i] : {std::pair{other, reference}, std::pair{reference, other}}) {
+                const Outcome r = run({"--accuracy", accuracy, o, i});
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_GT(std::stod(r.out), 97.5); // all 99 or more but one at 98.05
+            }
+        }
+    }
+}
+
+TEST_F(ScoreCommand, AnOriginalWithInfiniteSamplesStillMatchesItself) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> s = whistle(400.0, 44100);
+    s[1000] = inf;
+    s[2000] = -inf;
+    s[3000] = std::numeric_limits<float>::quiet_NaN();
+    writeSoundFile(dir / "infinite.wav", s, 1, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const std::string f = file("infinite.wav");
+    EXPECT_EQ(run({f, f}).out, "99.999\n");
+    EXPECT_EQ(run({"--no-trim", f, f}).out, "99.999\n");
+}
+
+TEST_F(ScoreCommand, SoundsTooLongToReadOrToCompareAreRefusedOnOneLine) {
+    const std::string tooLong = silence("long.wav", 8000, 301).string();
+    const std::string nearly = silence("nearly-five-minutes.wav", 44100, 299).string();
+    const std::string o = file("original.wav");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{tooLong, o},
+         "cannot read " + tooLong +
+             ": the sound lasts 301.0 s, longer than the 300.0 s a sound may last"},
+        // 51 503 frames each: refused before either is analysed.
+        {{"--no-trim", nearly, nearly},
+         "cannot score " + nearly + " against " + nearly + ": the sounds are too long to compare"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "soundalike-score: " + c.message + "\n");
+    }
+}
+
+TEST_F(ScoreCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+    // Nearly five minutes of sound need 53 MB once decoded.
+    const fs::path p = silence("nearly-five-minutes-oom.wav", 44100, 299);
+    // The program itself, in an address space of 40 MB: enough to start, not to read.
+    const fs::path err = dir / "oom-stderr.txt";
+    const std::string command = "ulimit -v 40000; exec '" + std::string(SOUNDALIKE_SCORE_BINARY) +
+                                "' '" + p.string() + "' '" + file("original.wav") + "' 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "soundalike-score: not enough memory to score " + p.string() + " against " +
+                        file("original.wav") + "\n");
 }

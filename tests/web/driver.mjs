@@ -14,8 +14,9 @@ export class WebGame {
 
   // A control by its operation and, when given, by its label or a text of its own tile or row
   // (the first, closest circle of texts around it).
-  async find(name, label = '') {
-    const named = (await this.controls()).filter((c) => c.name === name);
+  async find(name, label = '') { return this.pick(await this.map(), name, label); }
+  pick(map, name, label = '') {
+    const named = ((map && map.controls) || []).filter((c) => c.name === name);
     if (!label) return named[0] || null;
     return named.find((c) => c.label === label) ||
            named.find((c) => ((c.around || [])[0] || []).includes(label)) ||
@@ -37,13 +38,28 @@ export class WebGame {
     return this.until(async () => (await this.texts()).includes(text) === shown,
                       ms, (shown ? 'text ' : 'no more text ') + text);
   }
+  // The box and the pixel ratio come from one reading of the map: the page may change its
+  // canvas density between two readings.
   async tap(name, label = '') {
-    const c = await this.waitFor(name, label);
+    await this.waitFor(name, label);
     await this.page.waitForTimeout(250); // the page fades in
-    const ratio = (await this.map()).pixelRatio || 1;
+    const map = await this.map();
+    const c = this.pick(map, name, label);
+    if (!c) throw new Error(`${name} went away before it was tapped`);
+    const ratio = map.pixelRatio || 1;
     await this.page.touchscreen.tap((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio);
     await this.page.waitForTimeout(250);
   }
+  async tapControl(test) {
+    const map = await this.map();
+    const c = (map.controls || []).find(test);
+    if (!c) throw new Error('no such control');
+    const ratio = map.pixelRatio || 1;
+    await this.page.touchscreen.tap((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio);
+    await this.page.waitForTimeout(300);
+    return c;
+  }
+
   // Steps the settings page's accuracy selector to the wanted item and keeps it.
   async setAccuracy(accuracy) {
     await this.tap('setMenu', 'Settings');
@@ -57,9 +73,7 @@ export class WebGame {
         await this.tap('exitSettings');
         return;
       }
-      const ratio = (await this.map()).pixelRatio || 1;
-      await this.page.touchscreen.tap((next.x + next.width / 2) / ratio, (next.y + next.height / 2) / ratio);
-      await this.page.waitForTimeout(300);
+      await this.tapControl((c) => c.kind === 'selector-next' && c.name === 'accuracySelector');
     }
     throw new Error('the accuracy ' + accuracy + ' is not offered');
   }
@@ -105,9 +119,13 @@ export class WebGame {
 
   async type(field, text) {
     await this.tap(field);
-    await this.page.keyboard.press('Control+A');
-    await this.page.keyboard.press('Backspace');
-    await this.page.keyboard.type(text, { delay: 40 });
+    // One key at a time, a few frames apart, as fingers do.
+    for (const key of ['Control+A', 'Backspace']) {
+      await this.page.keyboard.press(key);
+      await this.page.waitForTimeout(120);
+    }
+    await this.page.keyboard.type(text, { delay: 100 });
+    await this.page.waitForTimeout(120);
     await this.page.keyboard.press('Enter');
     await this.until(async () => { const c = await this.find(field); return !c || c.label === text; },
                      3000, `${field} to hold "${text}"`);

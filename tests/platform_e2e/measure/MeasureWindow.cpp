@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
                    {{"SDL_AUDIODRIVER", "disk"},
                     {"SDL_DISKAUDIOFILE", (dir / "speakers.raw").string()},
                     {"SDL_DISKAUDIOFILEIN", (dir / "microphone.raw").string()}});
+    desktop.xdotool("search --sync --onlyvisible --name Soundalike windowmove %1 0 0");
     GameDriver game(desktop, dir / "ui.json");
     if (!game.waitFor("setMenu", "Play", 30s)) {
         std::fprintf(stderr, "measure: the main page never showed\n");

@@ -1,0 +1,241 @@
+// Where the round's screens and the player page put their elements, and the look each takes
+// from the game's style. A turn is read from a metre away: the player's name large in their
+// colour, one big round record button, the main action at the thumb's reach.
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "scene/ListLayout.h"
+#include "scene/RoundLayout.h"
+#include "scene/Style.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::TextAlign;
+using style::Role;
+
+const auto& kType = style::kType;
+
+GameObject& part(GameObject& parent, const std::string& path) {
+    GameObject* o = parent.findPath(path);
+    if (!o) o = parent.find(path);
+    return *o;
+}
+
+GameObject& at(GameObject& o, float x, float y, float w, float h) {
+    o.position = {x, y, 0};
+    o.size = {w, h};
+    return o;
+}
+
+// A label's place, size, colour and role.
+style::Styled* label(GameObject& o, float x, float y, float w, float h, float size,
+                     Role role = Role::Plain, TextAlign align = TextAlign::Center) {
+    at(o, x, y, w, h);
+    if (auto* t = o.getComponent<engine::Text>()) {
+        t->fontSize = size;
+        t->color = role == Role::Kicker ? style::kPalette.inkSoft : style::kPalette.ink;
+        t->align = align;
+    }
+    return role == Role::Plain ? nullptr : &style::give(o, role);
+}
+
+// A button's place and the size of its caption (a label inside it).
+void button(GameObject& o, float x, float y, float w, float h, float captionSize = kType.body) {
+    at(o, x, y, w, h);
+    for (auto& c : o.children())
+        if (auto* t = c->getComponent<engine::Text>()) t->fontSize = captionSize;
+}
+
+// Takes no room and shows nothing: a label no screen needs twice, a state light the button
+// itself now shows.
+void unseen(GameObject& o) {
+    at(o, 0, 0, 0, 0);
+}
+
+// Keeps a round button at its place while the round parks it for its entrance.
+void home(GameObject& o, float x, float y, float w, float h) {
+    at(o, x, y, w, h);
+    auto& s =
+        style::give(o, style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).role);
+    s.icon = style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).icon;
+    s.hasHome = true;
+    s.homeX = x;
+    s.homeY = y;
+}
+
+void placeRecordingScreen(GameObject& game) {
+    at(game, 0, 0, 540, 960);
+    button(part(game, "confirmExitToHomeButton"), 16, 16, 64, 64);
+    label(part(game, "catNameGameLoop"), 250, 26, 274, 44, kType.caption, Role::Chip,
+          TextAlign::Right);
+    label(part(game, "playerNameGameLoop"), 20, 96, 500, 84, kType.display, Role::PlayerName);
+    label(part(game, "SoundTextMainLoop"), 20, 184, 500, 34, kType.body, Role::Kicker)->prefix =
+        "Sound ";
+    label(part(game, "wordTextGameLoop"), 20, 218, 500, 52, 36);
+    unseen(part(game, "totalTextGameLoop"));
+    unseen(part(game, "currentQuestionTextGameLoop"));
+    unseen(part(game, "SoundNameDisplay"));
+
+    // The slot of each player: the big record button in the middle, play back beside it.
+    at(part(game, "Slots"), 0, 290, 540, 300);
+    GameObject& slot = part(game, "Slots/recorderTemplate");
+    at(slot, 0, 0, 540, 300);
+    GameObject& record = part(slot, "recordButton");
+    home(record, 170, 30, 200, 200);
+    unseen(part(record, "MicLogo"));
+    unseen(part(slot, "NextArrow"));
+    GameObject& play = part(slot, "playButton");
+    home(play, 404, 80, 100, 100);
+    unseen(part(play, "PlayLogo"));
+
+    button(part(game, "playSoundButton"), 70, 700, 400, 76, 26);
+    button(part(game, "TransitionPlayerButton"), 70, 796, 400, 90, 30);
+
+    GameObject& tutorial = part(game, "gameLoopTutorialUI");
+    at(tutorial, 30, 572, 480, 112);
+    style::give(tutorial, Role::Tutorial);
+    label(part(tutorial, "TutorialText"), 18, 8, 300, 96, kType.caption, Role::Plain,
+          TextAlign::Left);
+    button(part(tutorial, "turnOffTutorialButton"), 330, 22, 134, 68, kType.label);
+}
+
+void placeTransitions(GameObject& round) {
+    GameObject& sound = part(round, "soundTransitionUI");
+    at(sound, 40, 220, 460, 480);
+    style::give(sound, Role::SoundCard, style::Icon::Sound);
+    label(part(sound, "currentQuestionSoundTransition"), 20, 60, 420, 50, 28, Role::Kicker)
+        ->prefix = "Sound ";
+    label(part(sound, "soundTextSoundTransition"), 20, 130, 420, 150, 52, Role::Display);
+    GameObject& slot = part(sound, "SoundTransitionSlot");
+    at(slot, 0, 0, 460, 480);
+    GameObject& play = part(slot, "playButton");
+    button(play, 170, 320, 120, 120);
+    unseen(part(play, "PlayLogo"));
+
+    GameObject& next = part(round, "playerTransitionUI");
+    at(next, 40, 200, 460, 520);
+    style::give(next, Role::PassCard);
+    label(part(next, "NextPlayerText"), 20, 130, 420, 40, kType.body, Role::Kicker);
+    label(part(next, "playerNamePlayerTransition"), 20, 176, 420, 140, 56, Role::PlayerName)
+        ->prefix = "Pass to ";
+    label(part(next, "currentQuestionPlayerTransition"), 20, 340, 420, 40, kType.body, Role::Kicker)
+        ->prefix = "Sound ";
+    label(part(next, "SoundTextPlayerTransition"), 20, 384, 420, 90, 34);
+}
+
+void placeResults(GameObject& round) {
+    GameObject& results = part(round, "currentResultsUI");
+    at(results, 0, 0, 540, 960);
+    label(part(results, "wordTextRegResults"), 0, 0, 540, 104, kType.title, Role::Header);
+    label(part(results, "ResultsXofY"), 20, 112, 500, 36, kType.label, Role::Kicker)->prefix =
+        "Sound ";
+    for (const char* twice :
+         {"currentQuestioncurrentResults", "totalTextRegResults", "currentQuestionTextRegResults"})
+        unseen(part(results, twice));
+    GameObject& rows = part(results, "ScoreRows");
+    at(rows, 20, 156, 500, 690);
+    rows.addComponent<ListLayout>().spacing = 8;
+    GameObject& row = part(rows, "scoreRowTemplate");
+    at(row, 0, 0, 500, 68);
+    style::give(row, Role::Row);
+    label(part(row, "playerRankText"), 10, 10, 48, 48, kType.label, Role::Medal);
+    label(part(row, "playerText"), 70, 6, 200, 40, kType.body, Role::PlayerName, TextAlign::Left);
+    label(part(row, "scoreText"), 70, 6, 300, 54, 26, Role::ScoreBar, TextAlign::Right);
+    GameObject& slot = part(row, "RowSlot");
+    at(slot, 384, 10, 48, 48);
+    GameObject& play = part(slot, "playButton");
+    button(play, 0, 0, 48, 48);
+    unseen(part(play, "PlayLogo"));
+    button(part(row, "showSpectrumDataButton"), 442, 10, 48, 48);
+
+    button(part(results, "playSoundScoreScreenButton"), 20, 864, 236, 76, kType.label);
+    button(part(results, "changeStateButton"), 272, 864, 248, 76, 28);
+
+    GameObject& calculating = part(round, "calculatingScoresUI");
+    at(calculating, 70, 360, 400, 200);
+    style::give(calculating, Role::Spinner);
+    label(part(calculating, "CalculatingText"), 20, 116, 360, 60, kType.body);
+}
+
+void placeFinalRanking(GameObject& round) {
+    GameObject& final = part(round, "finalResultsUI");
+    at(final, 0, 0, 540, 960);
+    auto& look = style::give(final, Role::Plain, style::Icon::Trophy);
+    look.prefix = "Final ranking";
+    look.celebrate = true;
+    // The podium: the winner in the middle and highest, all three standing on one floor.
+    struct Place {
+        const char* name;
+        float x, top;
+    };
+    for (const Place& p :
+         {Place{"Place1st", 195, 110}, Place{"Place2nd", 30, 170}, Place{"Place3rd", 360, 230}}) {
+        GameObject& place = part(final, p.name);
+        at(place, p.x, p.top, 150, 580 - p.top);
+        label(part(place, "playerText"), 0, 0, 150, 44, kType.body, Role::PlayerName);
+        label(part(place, "scoreText"), 0, 44, 150, 36, kType.body);
+        label(part(place, "playerRankText"), 0, 90, 150, 490 - p.top, kType.title, Role::Podium);
+    }
+    GameObject& further = part(final, "FurtherPlaces");
+    at(further, 40, 598, 460, 264);
+    further.addComponent<ListLayout>().spacing = 4;
+    GameObject& row = part(further, "rowTemplate");
+    at(row, 0, 0, 460, 40);
+    style::give(row, Role::Row);
+    label(part(row, "playerRankText"), 8, 0, 60, 40, kType.label, Role::Kicker);
+    label(part(row, "playerText"), 76, 0, 250, 40, kType.label, Role::PlayerName, TextAlign::Left);
+    label(part(row, "scoreText"), 326, 0, 120, 40, kType.label, Role::Plain, TextAlign::Right);
+
+    button(part(final, "RedoQuizButton"), 20, 872, 160, 72, kType.label);
+    button(part(final, "PlayAgainButton"), 190, 872, 160, 72, kType.label);
+    button(part(final, "backToHomeCatButton"), 360, 872, 160, 72, kType.label);
+}
+
+void placeLeaveConfirmation(GameObject& round) {
+    GameObject& confirm = part(round, "confirmNoExitGameplay");
+    at(confirm, 40, 330, 460, 290);
+    label(part(confirm, "ConfirmText"), 20, 30, 420, 120, kType.heading);
+    button(part(confirm, "backToHomeButton"), 24, 186, 196, 76);
+    button(part(confirm, "confirmNoExitToHomeButton"), 240, 186, 196, 76);
+}
+
+} // namespace
+
+void placeRoundScreens(GameObject& round) {
+    at(round, 0, 0, 540, 960);
+    unseen(part(round, "RoundController")); // its slots only play sounds
+    placeRecordingScreen(part(round, "gameLoopUI"));
+    placeTransitions(round);
+    placeResults(round);
+    placeFinalRanking(round);
+    placeLeaveConfirmation(round);
+}
+
+void placePlayerPage(GameObject& page) {
+    at(page, 0, 0, 540, 960);
+    auto& look = style::give(page, Role::Plain, style::Icon::Users);
+    look.prefix = "Players";
+    for (const char* name : {"countPanel", "namePanel"}) {
+        GameObject& card = part(page, name);
+        at(card, 40, 190, 460, 420);
+        style::give(card, Role::Card);
+    }
+    GameObject& count = part(page, "countPanel");
+    label(part(count, "CountPrompt"), 20, 36, 420, 60, kType.heading);
+    at(part(count, "countField"), 150, 124, 160, 88);
+    part(count, "countField").getComponent<engine::InputField>()->fontSize = 44;
+    button(part(count, "validateNumOfPlayersButton"), 40, 300, 380, 84, 28);
+
+    GameObject& names = part(page, "namePanel");
+    label(part(names, "playerText"), 20, 30, 420, 70, 40, Role::PlayerName);
+    at(part(names, "playerName"), 40, 124, 380, 88);
+    unseen(part(names, "backgroundText"));
+    button(part(names, "SetNameScreenButton"), 40, 300, 380, 84, 28);
+
+    GameObject& notice = part(page, "numberPlayerSuportedUI");
+    at(notice, 40, 330, 460, 280);
+    label(part(notice, "NoticeText"), 20, 30, 420, 120, kType.heading);
+    button(part(notice, "numberPlayersSupportedOffButton"), 130, 180, 200, 76);
+}

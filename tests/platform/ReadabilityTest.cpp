@@ -1,0 +1,179 @@
+// Every page of the game as the renderer draws it: each text reads against what it sits on
+// (4.5:1, or 3:1 from 24 units up) and each control is at least 48 x 48 units to the finger.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+#include "menu/MainMenuManager.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "scene/GameScene.h"
+#include "scene/Style.h"
+#include "state/Globals.h"
+#include "state/Subsection.h"
+#include "state/player.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+class Readability : public EngineFixture {
+  protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.Fonts->AddFontDefault();
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.DisplaySize = ImVec2(540, 960);
+        buildGameScene(*engine);
+        advance(0.5);
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        ImGui::DestroyContext();
+    }
+
+    // Draws a few frames (past every fade) and checks what the last one shows.
+    void check(const std::string& what) {
+        platform::RenderContext ctx;
+        ctx.layout = platform::PortraitLayout::fit(540, 960);
+        ctx.fontPixels = ImGui::GetFontSize();
+        for (int i = 0; i < 30; ++i) {
+            ImGui::GetIO().DeltaTime = 1.f / 60;
+            engine->frame(1.f / 60);
+            ImGui::NewFrame();
+            renderer.draw(scene(), ctx, 1.f / 60);
+            ImGui::Render();
+        }
+        ++pages;
+        EXPECT_FALSE(renderer.drawnTexts().empty()) << what << " shows no text";
+        for (const auto& t : renderer.drawnTexts()) {
+            if (t.disabled) continue;
+            const float ratio = style::contrast(t.ink, t.background);
+            EXPECT_GE(ratio, style::neededContrast(t.fontSize))
+                << what << ": \"" << t.text << "\" (" << t.path << ", " << t.fontSize
+                << " units) has a contrast of " << ratio;
+        }
+        for (const auto& c : renderer.controls()) {
+            EXPECT_GE(c.width, 48) << what << ": " << c.path << " is too narrow to tap";
+            EXPECT_GE(c.height, 48) << what << ": " << c.path << " is too low to tap";
+        }
+    }
+
+    void showPage(Globals::menuTab tab) {
+        Globals::menuState = tab;
+        MainMenuManager::find()->updateUI();
+    }
+
+    GameObject& find(const std::string& name) {
+        GameObject* o = scene().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+
+    // Each popup of the page shown over it in turn.
+    void checkPopupsOf(GameObject& page, const std::string& what) {
+        for (auto& c : page.children())
+            if (platform::SceneRenderer::isDialog(*c)) {
+                c->setActive(true);
+                check(what + " with " + c->name);
+                c->setActive(false);
+            }
+    }
+
+    platform::SceneRenderer renderer;
+    int pages = 0;
+};
+
+TEST_F(Readability, EveryMenuPageAndPopupReadsAndEveryControlFitsAFinger) {
+    using T = Globals::menuTab;
+    const std::pair<T, const char*> tabs[] = {
+        {T::main, "mainMenuUI"},       {T::categories, "categoryUI"},
+        {T::chooseCat, "chooseCatUI"}, {T::playerMenu, "playerMenuUI"},
+        {T::help, "aboutMenuUI"},      {T::settings, "settingsMenuUI"},
+        {T::credits, "creditsMenuUI"}, {T::instruction, "instructionMenuUI"},
+        {T::tips, "tipsMenuUI"},
+    };
+    for (auto [tab, page] : tabs) {
+        showPage(tab);
+        check(page);
+        checkPopupsOf(find(page), page);
+    }
+    // The pages a game's set-up and a category's editing open, with their popups.
+    for (const char* page : {"editCategoryUI", "GameSetupUI", "chooseQuestionsUI"}) {
+        showPage(T::disabled);
+        GameObject& p = find(page);
+        p.setActive(true);
+        check(page);
+        checkPopupsOf(p, page);
+        p.setActive(false);
+    }
+    // A new category's random colour (its tile half transparent) still carries its name.
+    auto& m = *MainMenuManager::find();
+    ASSERT_FALSE(m.subsec.empty());
+    m.subsec.front()->catColor = {0.2f, 0.9f, 0.95f, 0.5f};
+    m.subsec.back()->catColor = {0.1f, 0.05f, 0.4f, 0.5f};
+    showPage(T::categories);
+    check("categories with new colours");
+    EXPECT_GE(pages, 30) << "pages left out of the walk";
+}
+
+TEST_F(Readability, TheRoundsScreensReadForNinePlayers) {
+    showPage(Globals::menuTab::disabled);
+    Globals::playerList.clear();
+    for (int i = 0; i < 9; ++i) {
+        auto p = std::make_shared<player>();
+        p->playerName = "Player " + std::to_string(i + 1);
+        Globals::playerList.push_back(p);
+    }
+    auto setText = [&](const std::string& name, const std::string& text) {
+        find(name).getComponent<engine::Text>()->text = text;
+    };
+    for (const char* label : {"playerNameGameLoop", "playerNamePlayerTransition"})
+        setText(label, "Player 9");
+    for (const char* label : {"SoundTextMainLoop", "currentQuestionSoundTransition", "ResultsXofY",
+                              "currentQuestionPlayerTransition"})
+        setText(label, "2 of 3");
+    for (const char* label : {"wordTextGameLoop", "soundTextSoundTransition",
+                              "SoundTextPlayerTransition", "wordTextRegResults"})
+        setText(label, "Cat Meow");
+    setText("catNameGameLoop", "Animals");
+    for (const char* panel : {"gameLoopUI", "soundTransitionUI", "playerTransitionUI",
+                              "currentResultsUI", "finalResultsUI"}) {
+        GameObject& p = find(panel);
+        p.setActive(true);
+        for (const char* part :
+             {"recorderTemplate", "gameLoopTutorialUI", "scoreRowTemplate", "rowTemplate"})
+            if (GameObject* o = p.find(part)) {
+                o->setActive(true);
+                for (auto* t : o->getComponentsInChildren<engine::Text>())
+                    if (t->text.empty()) t->text = "Player 4";
+                if (auto* score = o->find("scoreText"))
+                    score->getComponent<engine::Text>()->text = "85.5%";
+                if (auto* rank = o->find("playerRankText"))
+                    rank->getComponent<engine::Text>()->text = "4";
+            }
+        for (const char* place : {"Place1st", "Place2nd", "Place3rd"})
+            if (GameObject* o = p.find(place)) {
+                o->find("playerText")->getComponent<engine::Text>()->text = "Player 2";
+                o->find("scoreText")->getComponent<engine::Text>()->text = "61.0%";
+            }
+        check(panel);
+        p.setActive(false);
+    }
+    for (const char* dialog : {"confirmNoExitGameplay", "calculatingScoresUI"}) {
+        find("gameLoopUI").setActive(true);
+        find(dialog).setActive(true);
+        check(dialog);
+        find(dialog).setActive(false);
+    }
+}
+
+} // namespace

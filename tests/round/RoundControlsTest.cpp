@@ -1,0 +1,146 @@
+// The round's controls: the original sound on the recording and results screens, the step to
+// the next sound, the tutorial overlay and the leave-confirmation.
+#include <gtest/gtest.h>
+
+#include "audio/AudioRecorder.h"
+#include "effects/UIAnimationManager.h"
+#include "round/MainGameLoop.h"
+#include "state/Subsection.h"
+#include "state/player.h"
+#include "support/RoundFixture.h"
+
+namespace {
+
+using State = Globals::State;
+using namespace testsound;
+
+class RoundControls : public RoundFixture {
+  protected:
+    void SetUp() override {
+        addPlayers({"Ann", "Bob"});
+        makeQuiz({siren(1.0), cuckoo(1.0)});
+        startRound();
+        ASSERT_TRUE(untilState(State::PlayerInput));
+    }
+    bool untilState(State s) {
+        return runUntil([s] { return Globals::currentState == s; });
+    }
+    bool originalPlaying() const { return originalPlayer->isPlaying(); }
+    UIAnimationManager* recordButton() {
+        auto* slot = currentSlot();
+        return slot && slot->recordButtonAnimator
+                   ? slot->recordButtonAnimator->gameObject().getComponent<UIAnimationManager>()
+                   : nullptr;
+    }
+    bool shown(const engine::Ref<engine::GameObject>& panel) const {
+        return panel && panel->activeInHierarchy();
+    }
+};
+
+TEST_F(RoundControls, PlayOriginalTogglesAndFirstPressRevealsTheRecordButton) {
+    auto* button = recordButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->startStart);
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_TRUE(originalPlaying());
+    EXPECT_TRUE(button->startStart) << "the first press reveals the record button";
+    EXPECT_FALSE(backgroundPlayer->isPlaying()) << "the menu music stops";
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_FALSE(originalPlaying()) << "the second press stops it";
+    // The sound plays to its end and is then over.
+    ASSERT_TRUE(press("playSound"));
+    advance(1.2);
+    EXPECT_FALSE(originalPlaying());
+}
+
+TEST_F(RoundControls, PlayOriginalStopsThePlaybackOfTheTakeAndPlaysNothingMore) {
+    mic->feed(siren(0.6));
+    ASSERT_TRUE(press("record"));
+    advance(0.4);
+    // While the player records, no sound changes; the first press still reveals the button.
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_FALSE(originalPlaying());
+    EXPECT_TRUE(recordButton()->startStart);
+    ASSERT_TRUE(press("record"));
+    ASSERT_TRUE(Globals::audioSource && Globals::audioSource->isPlaying()) << "the take plays back";
+    ASSERT_NE(Globals::audioSource.get(), originalPlayer);
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_FALSE(Globals::audioSource->isPlaying());
+    EXPECT_FALSE(originalPlaying());
+}
+
+TEST_F(RoundControls, PlayOriginalOnTheResultsScreen) {
+    playTurn(siren(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    playTurn(siren(1.0));
+    ASSERT_TRUE(waitForResults());
+    auto& quizSound = Globals::currentQuiz->questionList[0]->sound;
+    const auto clipBefore = originalPlayer->clip;
+    ASSERT_TRUE(press("playSoundScoreScreen"));
+    ASSERT_TRUE(originalPlaying());
+    EXPECT_EQ(originalPlayer->clip, clipBefore) << "a one-shot leaves the player's clip alone";
+    ASSERT_TRUE(press("playSoundScoreScreen"));
+    EXPECT_FALSE(originalPlaying());
+
+    // A take playing back on another player is stopped, and nothing else starts.
+    auto* take = loop().records[0]->audioSource.get();
+    ASSERT_NE(take, nullptr);
+    take->clip = quizSound;
+    take->play();
+    Globals::audioSource = take;
+    ASSERT_TRUE(press("playSoundScoreScreen"));
+    EXPECT_FALSE(take->isPlaying());
+    EXPECT_FALSE(originalPlaying());
+}
+
+TEST_F(RoundControls, ChangeQuestionOnTheLastSoundChangesNothing) {
+    auto& quiz = *Globals::currentQuiz;
+    loop().changeQuestion();
+    ASSERT_EQ(quiz.currentQuestion, 1);
+    EXPECT_EQ(Globals::currentQuestion, quiz.questionList[1]);
+    loop().changeQuestion();
+    EXPECT_EQ(quiz.currentQuestion, 1);
+    EXPECT_EQ(Globals::currentQuestion, quiz.questionList[1]);
+}
+
+TEST_F(RoundControls, TutorialComesBackOnEachRecordingScreenUntilTheFirstResults) {
+    ASSERT_TRUE(shown(loop().gameLoopTutorialUI));
+    ASSERT_TRUE(press("turnOffTutorial"));
+    EXPECT_FALSE(shown(loop().gameLoopTutorialUI));
+    EXPECT_TRUE(shown(loop().gameLoopUI)) << "only the overlay goes";
+    playTurn(siren(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_TRUE(shown(loop().gameLoopTutorialUI)) << "the next player sees it again";
+    playTurn(siren(1.0));
+    ASSERT_TRUE(waitForResults());
+    EXPECT_TRUE(Globals::tutorialFinished);
+    ASSERT_TRUE(press("changeState"));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_FALSE(shown(loop().gameLoopTutorialUI));
+}
+
+TEST_F(RoundControls, LeaveConfirmationGoesWithTheRecordingScreen) {
+    ASSERT_TRUE(press("confirmExitToHome"));
+    ASSERT_TRUE(shown(loop().confirmNoExitGameplay));
+    playTurn(siren(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "the next player's turn starts without it";
+
+    ASSERT_TRUE(press("confirmExitToHome"));
+    playTurn(siren(1.0));
+    ASSERT_EQ(Globals::currentState, State::currentResults);
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay));
+    ASSERT_TRUE(waitForResults());
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "never over the results";
+
+    // On to the final ranking and a replay: the new round is not left by an old Yes.
+    ASSERT_TRUE(press("changeState"));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    ASSERT_TRUE(press("confirmExitToHome"));
+    loop().backToHomeCat();
+    advance(1.0);
+    EXPECT_EQ(Globals::currentState, State::Start);
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "nor over the menu";
+}
+
+} // namespace
