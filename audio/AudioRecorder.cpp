@@ -233,9 +233,9 @@ void AudioRecorder::awake() {
         {"recordCat", &AudioRecorder::recordCat},
         {"playCat", &AudioRecorder::playCat}};
     for (auto* button : gameObject().getComponentsInChildren<engine::Button>(true))
-        for (const auto& [name, operation] : operations)
+        for (const auto& [name, call] : operations)
             if (button->operation == name)
-                button->onClick = [this, op = operation] { (this->*op)(); };
+                button->onClick = [this, operation = call] { (this->*operation)(); };
 }
 
 void AudioRecorder::fixedUpdate() {

@@ -9,6 +9,7 @@
 #include "diagnostics/GuardFlags.h"
 #include "engine/Audio.h"
 #include "engine/CrashReport.h"
+#include "engine/FlagGuard.h"
 #include "state/Globals.h"
 #include "state/Subsection.h"
 #include "state/question.h"
@@ -130,8 +131,10 @@ void ExceptionManager::HandleException(engine::LogLevel type, const std::string&
 
     for (const auto& flag : guards::all())
         put(flag.reportKey, flagText(*flag.value));
+    // The interrupted operation's guards may live on in its pending sequences: their claims
+    // end here, so that they never clear what a later press takes.
     for (const auto& flag : guards::all())
-        *flag.value = false;
+        engine::FlagGuard::reset(*flag.value);
 
     putCurrentQuestion();
     putCurrentQuiz();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/FlagGuard.h"
+
 namespace engine {
 
 // A timed sequence: a C++20 coroutine that belongs to a component (Component::startSequence).
@@ -142,37 +144,6 @@ class SequenceHandle {
 
   private:
     std::weak_ptr<State> state_;
-};
-
-// Clears a guard flag when it goes out of scope, including when the sequence that holds it is
-// ended early by hiding, destroying or cancelling. Pass it to a sequence as a parameter (then it
-// clears even if the sequence never starts), or declare it as a local:
-//   Globals::globalMutexStart = true;
-//   startSequence(menuTransition(engine::FlagGuard(Globals::globalMutexStart)));
-// release() hands the flag on: the guard then leaves it as it is.
-class FlagGuard {
-  public:
-    explicit FlagGuard(bool& flag) : flag_(&flag) {}
-    // Sets the flag and returns its guard.
-    static FlagGuard set(bool& flag) {
-        flag = true;
-        return FlagGuard(flag);
-    }
-    FlagGuard(FlagGuard&& o) noexcept : flag_(std::exchange(o.flag_, nullptr)) {}
-    FlagGuard& operator=(FlagGuard&&) = delete;
-    FlagGuard(const FlagGuard&) = delete;
-    ~FlagGuard() {
-        if (flag_) *flag_ = false;
-    }
-    void release() { flag_ = nullptr; }
-    // Clears the flag now.
-    void clear() {
-        if (flag_) *flag_ = false;
-        flag_ = nullptr;
-    }
-
-  private:
-    bool* flag_;
 };
 
 } // namespace engine

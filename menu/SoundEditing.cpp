@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kUntitledSound = "Untitled Sound";
 constexpr const char* kRecordingNotSaved =
     "Your recording could not be saved. Free some space on the device and record it again.";
+constexpr const char* kRecordingNotKept =
+    "Your recording was not kept, because the catalog could not be saved with it.";
 
 engine::InputField* firstInput(engine::GameObject* panel) {
     return panel ? panel->getComponentInChildren<engine::InputField>(true) : nullptr;
@@ -42,6 +44,13 @@ bool holdsNoSound(const std::shared_ptr<engine::AudioClip>& take) {
     const auto& data = take->data();
     return std::none_of(data.begin(), data.end(),
                         [](float v) { return std::abs(v) > wav::kSilenceThreshold; });
+}
+
+// The disk-error panel already says why the catalog was not saved; it adds what that cost.
+void tellRecordingNotKept() {
+    auto* label = Globals::diskErrorConfigTextUI.get();
+    const std::string why = label ? label->text : std::string();
+    GameState().SaveErrorConfig(why.empty() ? kRecordingNotKept : why + " " + kRecordingNotKept);
 }
 
 } // namespace
@@ -175,6 +184,9 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
 
     bool nothingRecorded = false;
     bool written = true;
+    bool newFile = false;
+    bool notKept = false;
+    const auto previousSound = q->sound;
     if (!isNew && take == q->sound) {
         // Only renamed: the sound keeps its identifier and its file.
     } else if (take != placeholder && holdsNoSound(take)) {
@@ -188,6 +200,9 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
         q->sound = placeholder;
         Globals::defaultAudioClip->referenceCount += 1;
         q->uniqueID = Globals::defaultAudioClip->uniqueID;
+    } else if (GameState::CatalogHeld()) {
+        // No catalog of this run can be stored, so no stored catalog would list the file.
+        notKept = true;
     } else {
         const int64_t id = Globals::GenUniqueID();
         written = SaveWav::Save2(std::to_string(id), take);
@@ -195,6 +210,7 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
             q->sound = take;
             q->uniqueID = id;
             addAudioClipToDictionary(*q);
+            newFile = true;
         } else {
             engine::CrashReport::setMetadata("SavingAudioClip",
                                              q->soundName + "-" + std::to_string(id));
@@ -203,11 +219,22 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     }
 
     // A new sound enters the catalog only with a sound that exists on disk or in the game.
-    if (isNew && written) list.insert(list.begin(), q);
+    const bool enters = isNew && written && !notKept;
+    if (enters) list.insert(list.begin(), q);
 
     GameState().SaveGameSettings();
     const bool saved = GameState().SaveCatalog(subsec);
     if (saved && q->uniqueID != previousId) GameState().DeleteAudioFile(previousId);
+    if (!saved && newFile) {
+        // The stored catalog does not list the new file: it goes, and the sound is what the
+        // stored catalog holds (a re-recorded sound keeps its previous recording).
+        GameState().DeleteAudioFile(q->uniqueID);
+        q->uniqueID = previousId;
+        q->sound = previousSound;
+        if (enters) list.erase(list.begin());
+        notKept = true;
+    }
+    if (notKept) tellRecordingNotKept();
 
     clearSubsectionQuestions();
     // The page is rebuilt after its pause; until then the save's guards stay taken.
@@ -218,7 +245,7 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     currentQuestion.reset();
     if (!written) throw std::runtime_error("SavingAudioClipsProblem");
     if (nothingRecorded && nothingRecordedUI) nothingRecordedUI->setActive(true);
-    usage::send(usage::add);
+    if (!notKept) usage::send(usage::add);
 }
 
 void MainMenuManager::addAudioClipToDictionary(const question& sound) {

@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then builds the round's tests (the turn scoring on
-# worker tasks and the whole round) with ThreadSanitizer and runs them once more.
-# SOUNDALIKE_SKIP_TSAN=1 leaves the second part out.
+# Builds everything and runs every test; then runs the whole suite once more built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the round's tests (the turn scoring on
+# worker tasks and the whole round) with ThreadSanitizer, and a short kill -9 test of the
+# saves (scripts/kill-test.sh). SOUNDALIKE_SKIP_ASAN=1, SOUNDALIKE_SKIP_TSAN=1 and
+# SOUNDALIKE_SKIP_KILL=1 leave those parts out; with Chromium installed it also builds the web
+# site and plays it in the browser (scripts/test-web.sh; SOUNDALIKE_SKIP_WEB=1 leaves it out); SOUNDALIKE_FUZZ_SMOKE=1 adds a few seconds of
+# each fuzz target (scripts/fuzz.sh, a clang build of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+if [[ "${SOUNDALIKE_SKIP_WEB:-0}" != 1 ]] && command -v chromium >/dev/null &&
+    command -v em++ >/dev/null; then
+    bash scripts/test-web.sh
+fi
+
+if [[ "${SOUNDALIKE_SKIP_KILL:-0}" != 1 ]]; then
+    bash scripts/kill-test.sh 10
+fi
+
+if [[ "${SOUNDALIKE_SKIP_ASAN:-0}" != 1 ]]; then
+    # Only what the tests need (no benches), at -O1 as the address checker suggests.
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_ASAN=ON \
+        -DSOUNDALIKE_BENCHES=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+    cmake --build build-asan -j"$(nproc)"
+    # A bad access, undefined behaviour or a leak of ours fails the test that met it.
+    ASAN_OPTIONS="detect_leaks=1" \
+        LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+fi
 
 if [[ "${SOUNDALIKE_SKIP_TSAN:-0}" != 1 ]]; then
     # -O1 builds a third faster than the default -O2 and is what the race checker suggests.
@@ -35,4 +61,8 @@ if [[ "${SOUNDALIKE_SKIP_TSAN:-0}" != 1 ]]; then
     }
     race_checked build-tsan/tests/test_round
     race_checked build-tsan/tests/test_recorder
+fi
+
+if [[ "${SOUNDALIKE_FUZZ_SMOKE:-0}" == 1 ]]; then
+    bash scripts/fuzz.sh 5
 fi

@@ -121,6 +121,10 @@ bool GameState::SaveCatalog(const Catalog& subsec) {
     }
 }
 
+bool GameState::CatalogHeld() {
+    return ObjectStore::heldBecause(kCatalogKey).has_value();
+}
+
 GameState::Catalog GameState::LoadCatalog() {
     Catalog list;
     try {

@@ -37,6 +37,9 @@ class GameState {
     void LoadGameSettings();
     // True when the catalog was written: a caller that drops files waits for it.
     bool SaveCatalog(const Catalog& subsec);
+    // Whether every save of the catalog is refused for the rest of this run (its document
+    // exists but could not be read).
+    static bool CatalogHeld();
     // Reads the catalog and starts attaching audio to it; returns before that ends.
     Catalog LoadCatalog();
     Catalog CreateStartingCatFromDefault();

@@ -39,7 +39,9 @@ template <class T> std::vector<T> values(std::size_t n, unsigned seed) {
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    // Empty vectors may hold no buffer at all, and memcmp must not see a null pointer.
+    if (a.size() != b.size()) return false;
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // Runs one kernel call of both versions into output buffers filled alike beforehand.

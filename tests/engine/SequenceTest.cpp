@@ -87,6 +87,24 @@ TEST_F(Sequences, EndingEarlyReleasesGuardAndSkipsRemainingSteps) {
     }
 }
 
+// A sequence whose flag was taken from it ends without clearing what the flag's present
+// holder set: after a reset, and after a newer guard took it over.
+TEST_F(Sequences, AGuardClearsOnlyTheFlagItStillOwns) {
+    for (const bool byReset : {true, false}) {
+        SCOPED_TRACE(byReset ? "reset" : "taken over");
+        auto h = host.startSequence(steps(out, FlagGuard::set(flag)));
+        if (byReset) FlagGuard::reset(flag);
+        EXPECT_EQ(flag, !byReset);
+        FlagGuard later = FlagGuard::set(flag);
+        advance(1.1); // the sequence ends
+        EXPECT_FALSE(h.running());
+        EXPECT_TRUE(flag);
+        EXPECT_TRUE(later.owns());
+        later.clear();
+        EXPECT_FALSE(flag);
+    }
+}
+
 TEST_F(Sequences, StartOnHiddenObjectIsRefusedAndGuardStillClears) {
     obj->setActive(false);
     flag = true;

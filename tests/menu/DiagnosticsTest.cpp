@@ -111,3 +111,24 @@ TEST_F(Diagnostics, StoppingTheMenuSequencesReleasesTheirGuards) {
     advance(1.5);
     EXPECT_FALSE(shown(menu->GameSetupUI)); // the stopped wait never shows the page
 }
+
+// A save whose recording cannot be written raises its error while the page's rebuild still
+// holds the save's guards: a guard taken after the hook freed them is not released by the
+// rebuild's end.
+TEST_F(Diagnostics, TheFreedGuardsOfAPendingRebuildAreNotReleasedAgain) {
+    menu->addCat("Mine", {1, 0, 0, 1});
+    openCategory("Mine");
+    saveUnwritableRecording();
+    ASSERT_TRUE(log.has(engine::LogLevel::Exception, "SavingAudioClipsProblem"));
+    EXPECT_FALSE(anyGuardSet());
+
+    // The rename popup's wait (0.5 s) takes the guard before the rebuild (1.2 s) ends.
+    advance(0.9);
+    ASSERT_TRUE(press("enablePopDelayed"));
+    advance(0.35); // the rebuild has ended
+    EXPECT_TRUE(shown(menu->editCategoryUI));
+    EXPECT_TRUE(Globals::globalMutex);
+    EXPECT_FALSE(Globals::globalMutexStart);
+    advance(0.3); // the popup's wait has ended
+    EXPECT_FALSE(Globals::globalMutex);
+}

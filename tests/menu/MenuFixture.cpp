@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "engine/Analytics.h"
@@ -75,6 +76,14 @@ std::shared_ptr<Subsection> MenuFixture::category(const std::string& name) const
     for (auto& c : menu->subsec)
         if (c->catName == name) return c;
     return nullptr;
+}
+
+void MenuFixture::saveUnwritableRecording() {
+    std::filesystem::remove_all(dataDir.path() / "sounds");
+    { std::ofstream(dataDir.path() / "sounds") << "x"; }
+    ASSERT_TRUE(press("addOne"));
+    recordInPopup(tone(0.5));
+    ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
 }
 
 std::filesystem::path MenuFixture::soundFile(int64_t id) const {

@@ -41,6 +41,9 @@ class MenuFixture : public EngineFixture {
     void openCategory(const std::string& name);
     // In the sound popup: records the samples (fed to the microphone) and stops.
     void recordInPopup(const std::vector<float>& samples);
+    // Adds a new sound in the open edit page whose recording cannot be written (the sounds
+    // folder cannot be made: a file has its name) and presses save.
+    void saveUnwritableRecording();
     // A tone loud enough to survive the trimming.
     static std::vector<float> tone(double seconds, double hz = 440);
     // A category of n copies of one placeholder-free sound, at the front of the catalog.

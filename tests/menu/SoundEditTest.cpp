@@ -3,7 +3,12 @@
 #include <fstream>
 
 #include "engine/CrashReport.h"
+#include "engine/ObjectStore.h"
 #include "state/AudioClipFile.h"
+#include "support/StoreFixture.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
 
 // A category's edit page and the sound popup.
 class SoundEditing : public MenuFixture {
@@ -12,6 +17,10 @@ class SoundEditing : public MenuFixture {
         boot();
         menu->addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
+    }
+    void TearDown() override {
+        engine::simulateDiskSpace(std::nullopt);
+        MenuFixture::TearDown();
     }
     std::shared_ptr<Subsection> mine() { return category("Mine"); }
     AudioRecorder* popupRecorder() {
@@ -29,6 +38,24 @@ class SoundEditing : public MenuFixture {
         recordInPopup(tone(0.5));
         save();
         return mine()->questionList.front()->uniqueID;
+    }
+    // The identifiers of the files in the sounds folder.
+    std::set<int64_t> soundFiles() const {
+        std::set<int64_t> ids;
+        for (const auto& f : std::filesystem::directory_iterator(dataDir.path() / "sounds"))
+            ids.insert(std::stoll(f.path().stem().string()));
+        return ids;
+    }
+    // The identifiers of the user sounds that the stored catalog lists.
+    std::set<int64_t> storedSounds() const {
+        std::set<int64_t> ids;
+        const auto doc = nlohmann::json::parse(fileBytes(dataDir.path() / "Catalog"));
+        for (const auto& category : doc["catalogGame"])
+            for (const auto& q : category["questionList"])
+                if (const auto id = q["uniqueID"].get<int64_t>();
+                    id >= Globals::startingLocUserAudioFiles)
+                    ids.insert(id);
+        return ids;
     }
 };
 
@@ -140,12 +167,7 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
 }
 
 TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIdentifier) {
-    // The sounds folder cannot be made: a file has its name.
-    std::filesystem::remove_all(dataDir.path() / "sounds");
-    { std::ofstream(dataDir.path() / "sounds") << "x"; }
-    ASSERT_TRUE(press("addOne"));
-    recordInPopup(tone(0.5));
-    ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
+    saveUnwritableRecording();
     EXPECT_TRUE(log.has(engine::LogLevel::Exception, "SavingAudioClipsProblem"));
     EXPECT_EQ(engine::CrashReport::metadataValue("SavingAudioClip"), "Untitled Sound-100001");
     EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
@@ -156,6 +178,65 @@ TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIde
     std::ifstream stored(dataDir.path() / "Catalog");
     const std::string text((std::istreambuf_iterator<char>(stored)), {});
     EXPECT_EQ(text.find("100001"), std::string::npos);
+}
+
+// A take the stored catalog could not list leaves no file behind: the sound stays as stored,
+// a re-recorded one with its previous recording, and the panel says the take was not kept.
+TEST_F(SoundEditing, ATakeThatTheCatalogCannotListIsNotKept) {
+    namespace fs = std::filesystem;
+    const int64_t id = recordNewSound("Whistle");
+    const auto clip = mine()->questionList[0]->sound;
+    const std::string recording = fileBytes(soundFile(id));
+    const fs::path catalog = dataDir.path() / "Catalog";
+    const std::string stored = fileBytes(catalog);
+    const auto settings = fs::file_size(dataDir.path() / "GameSettings");
+    struct Case {
+        const char* what;
+        std::function<void()> fail; // before each save
+    };
+    const Case cases[] = {
+        {"a catalog held for the run",
+         [&] {
+             // Read while something else is in its place, then put back.
+             fs::rename(catalog, dataDir.path() / "Catalog.real");
+             fs::create_directory(catalog);
+             std::string text;
+             EXPECT_THROW(engine::ObjectStore::readText("Catalog", text), engine::StoreIoError);
+             fs::remove(catalog);
+             fs::rename(dataDir.path() / "Catalog.real", catalog);
+         }},
+        {"a disk that fills up during the catalog",
+         [&] { engine::simulateDiskSpace(2 * settings + recording.size() + stored.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::function<void()> takes[] = {
+            [&] { ASSERT_TRUE(press("callEdit", "Whistle")); },
+            [&] { ASSERT_TRUE(press("addOne")); },
+        };
+        for (const auto& open : takes) {
+            c.fail();
+            open();
+            recordInPopup(tone(0.5, 880));
+            save();
+            ASSERT_EQ(mine()->questionList.size(), 1u);
+            EXPECT_EQ(mine()->questionList[0]->uniqueID, id);
+            EXPECT_EQ(mine()->questionList[0]->sound, clip);
+            EXPECT_EQ(soundFiles(), std::set<int64_t>{id});
+            EXPECT_EQ(storedSounds(), std::set<int64_t>{id});
+            EXPECT_EQ(fileBytes(soundFile(id)), recording);
+            EXPECT_EQ(referenceCount(id), 1);
+            EXPECT_EQ(Globals::audioClipDictionary.upper_bound(id),
+                      Globals::audioClipDictionary.end());
+            EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
+            EXPECT_NE(Globals::diskErrorConfigTextUI->text.find("not kept"), std::string::npos)
+                << Globals::diskErrorConfigTextUI->text;
+            EXPECT_FALSE(log.has(engine::LogLevel::Exception, "SavingAudioClipsProblem"));
+            Globals::diskErrorConfigUI->setActive(false);
+        }
+        engine::simulateDiskSpace(std::nullopt);
+        engine::ObjectStore::releaseAll();
+    }
 }
 
 TEST_F(SoundEditing, SavingDuringATakeSavesItTrimmed) {
