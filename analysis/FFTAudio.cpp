@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <tbb/blocked_range.h>
-
 #include "analysis/AnalysisLog.h"
 #include "analysis/FrameSpectrum.h"
 #include "analysis/fast/ParallelBlocks.h"
@@ -38,7 +36,7 @@ struct PlanDestroy {
 class RealTransform {
   public:
     explicit RealTransform(int32_t n)
-        : n_(n), in_(static_cast<double*>(fftw_malloc(sizeof(double) * n))),
+        : in_(static_cast<double*>(fftw_malloc(sizeof(double) * n))),
           out_(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (n / 2 + 1)))) {
         if (!in_ || !out_) throw std::bad_alloc();
         makePlannerThreadSafe();
@@ -53,7 +51,6 @@ class RealTransform {
     }
 
   private:
-    int32_t n_;
     std::unique_ptr<double, FftwFree> in_;
     std::unique_ptr<fftw_complex, FftwFree> out_;
     std::unique_ptr<std::remove_pointer_t<fftw_plan>, PlanDestroy> plan_;
@@ -276,9 +273,11 @@ Spectrogram FFTAudio::extract(std::span<const float> samples, int32_t numChannel
         if (frames <= kFramesPerTask) {
             transformFrames(0, frames);
         } else {
-            fastscore::forBlocks(
-                tbb::blocked_range<int64_t>(0, frames, kFramesPerTask),
-                [&](const tbb::blocked_range<int64_t>& r) { transformFrames(r.begin(), r.end()); });
+            fastscore::forBlocks(0, static_cast<std::size_t>(frames), kFramesPerTask,
+                                 [&](std::size_t begin, std::size_t end) {
+                                     transformFrames(static_cast<int64_t>(begin),
+                                                     static_cast<int64_t>(end));
+                                 });
         }
         amp = sums.back();
         if (ampList)

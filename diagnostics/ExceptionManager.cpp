@@ -1,6 +1,8 @@
 #include "diagnostics/ExceptionManager.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "audio/AudioRecorder.h"
@@ -18,10 +20,20 @@ std::string flagText(bool v) {
     return v ? "True" : "False";
 }
 
+// The shortest text that reads back as the same float.
 std::string lengthText(float seconds) {
     char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     auto res = std::to_chars(buf, buf + sizeof buf, seconds);
     return std::string(buf, res.ptr);
+#else
+    // A library without floating-point to_chars (the web build's).
+    for (int digits = 1; digits < 10; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(seconds));
+        if (std::strtof(buf, nullptr) == seconds) break;
+    }
+    return buf;
+#endif
 }
 
 void put(const std::string& key, const std::string& value) {

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -29,7 +29,7 @@ namespace engine {
 class Sequence {
   public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     enum class WaitKind { None, Frame, Seconds, Condition, Child };
 
@@ -43,12 +43,12 @@ class Sequence {
         std::exception_ptr error;
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept {
+            coro::coroutine_handle<> await_suspend(Handle h) noexcept {
                 if (auto c = h.promise().continuation) return c;
-                return std::noop_coroutine();
+                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -80,7 +80,7 @@ class Sequence {
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child; }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+        coro::coroutine_handle<> await_suspend(Handle parent) noexcept {
             parent.promise().kind = WaitKind::Child;
             parent.promise().child = child;
             child.promise().continuation = parent;

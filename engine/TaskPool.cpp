@@ -7,10 +7,12 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <thread>
+#ifndef SOUNDALIKE_NO_TBB
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/task_arena.h>
-#include <thread>
+#endif
 
 #include "engine/Guarded.h"
 
@@ -22,6 +24,9 @@ struct Job {
     std::shared_ptr<TaskHandle::State> state;
 };
 
+void runOne();
+
+#ifndef SOUNDALIKE_NO_TBB
 // The jobs cross to the workers through a queue under a mutex rather than inside the TBB
 // task itself, so the hand-off is visible to ThreadSanitizer (libtbb is not instrumented).
 // The main thread never joins the pool's work (it runs the frames), so the pool's arena gives
@@ -35,15 +40,52 @@ struct Pool {
     std::mutex mutex;
     std::condition_variable idle;
     std::deque<Job> jobs;
+    // Called with the mutex held, after the job is queued.
+    void wake() {
+        // Enqueued, never executed here: the main thread holds no place in the arena and must
+        // not wait for a worker to take the task.
+        arena.enqueue([] { runOne(); });
+    }
     ~Pool() {
         // At exit, the tasks still running finish before the pool goes.
         std::unique_lock lock(mutex);
         idle.wait(lock, [&] { return running.load() == 0; });
     }
 };
+#else
+// Without oneTBB (the web build): one worker thread per core (at most eight, the workers the
+// page keeps ready), started with the pool, each taking the queued jobs in turn. The pool is
+// never destroyed: the page ends its threads.
+struct Pool {
+    const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::atomic<int> running{0};
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::condition_variable work;
+    std::deque<Job> jobs;
+    Pool() {
+        for (int i = 0; i < cores; ++i)
+            std::thread([this] {
+                for (;;) {
+                    {
+                        std::unique_lock lock(mutex);
+                        work.wait(lock, [&] { return !jobs.empty(); });
+                    }
+                    runOne();
+                }
+            }).detach();
+    }
+    void wake() { work.notify_one(); }
+};
+#endif
 Pool& pool() {
+#ifndef SOUNDALIKE_NO_TBB
     static Pool p;
     return p;
+#else
+    static auto* p = new Pool;
+    return *p;
+#endif
 }
 
 // Runs a job's body, catching what it throws, and marks its handle.
@@ -186,9 +228,7 @@ TaskHandle TaskPool::run(std::function<void()> task) {
     std::lock_guard lock(p.mutex);
     p.running.fetch_add(1);
     p.jobs.push_back({std::move(task), state});
-    // Enqueued, never executed here: the main thread holds no place in the arena and must
-    // not wait for a worker to take the task.
-    p.arena.enqueue([] { runOne(); });
+    p.wake();
     return TaskHandle(state);
 }
 

@@ -2,15 +2,22 @@
 # Builds everything and runs every test; then runs the whole suite once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the round's tests (the turn scoring on
 # worker tasks and the whole round) with ThreadSanitizer, and a short kill -9 test of the
-# saves (scripts/kill-test.sh). SOUNDALIKE_SKIP_ASAN=1, SOUNDALIKE_SKIP_TSAN=1 and
-# SOUNDALIKE_SKIP_KILL=1 leave those parts out; SOUNDALIKE_FUZZ_SMOKE=1 adds a few seconds of
-# each fuzz target (scripts/fuzz.sh, a clang build of its own).
+# saves (scripts/kill-test.sh). With Chromium installed it also builds the web site and plays
+# it in the browser (scripts/test-web.sh). SOUNDALIKE_SKIP_WEB=1, SOUNDALIKE_SKIP_ASAN=1,
+# SOUNDALIKE_SKIP_TSAN=1 and SOUNDALIKE_SKIP_KILL=1 leave those parts out;
+# SOUNDALIKE_FUZZ_SMOKE=1 adds a few seconds of each fuzz target (scripts/fuzz.sh, a clang
+# build of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+if [[ "${SOUNDALIKE_SKIP_WEB:-0}" != 1 ]] && command -v chromium >/dev/null &&
+    command -v em++ >/dev/null; then
+    bash scripts/test-web.sh
+fi
 
 if [[ "${SOUNDALIKE_SKIP_KILL:-0}" != 1 ]]; then
     bash scripts/kill-test.sh 10

@@ -6,7 +6,7 @@ namespace fastscore {
 
 FloatRows::FloatRows(FrameView view)
     : rows_(view.frames), bins_(view.bins),
-      data_(std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rows_) * bins_)) {
+      data_(new float[static_cast<std::size_t>(rows_) * bins_]) { // every value written below
     const std::size_t n = static_cast<std::size_t>(rows_) * bins_;
     for (std::size_t k = 0; k < n; ++k)
         data_[k] = static_cast<float>(view.data[k]);

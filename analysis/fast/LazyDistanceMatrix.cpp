@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include <tbb/blocked_range.h>
-
 #include "analysis/fast/ParallelBlocks.h"
 
 namespace fastscore {
@@ -195,11 +193,10 @@ void LazyDistanceMatrix::run(const std::vector<Work>& work) const {
             compute(w);
         return;
     }
-    forBlocks(tbb::blocked_range<std::size_t>(0, work.size()),
-              [&](const tbb::blocked_range<std::size_t>& range) {
-                  for (std::size_t w = range.begin(); w != range.end(); ++w)
-                      compute(w);
-              });
+    forBlocks(0, work.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t w = begin; w != end; ++w)
+            compute(w);
+    });
 }
 
 void LazyDistanceMatrix::computeAlignmentBatch(int orderPos) const {

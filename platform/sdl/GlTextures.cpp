@@ -1,6 +1,10 @@
 #include "platform/sdl/GlTextures.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h> // the web build draws with WebGL 2
+#else
 #include <SDL_opengl.h>
+#endif
 
 namespace platform {
 

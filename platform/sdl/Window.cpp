@@ -1,5 +1,7 @@
 #include "platform/sdl/Window.h"
 
+#include "platform/sdl/FontAtlas.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -60,37 +62,10 @@ Window::~Window() {
 bool Window::loadFonts(const std::optional<std::filesystem::path>& regular,
                        const std::optional<std::filesystem::path>& bold,
                        const std::optional<std::filesystem::path>& icons) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    static const ImWchar ranges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x2190, 0x21FF,
-                                     0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
-    // The icons share each face's atlas entry, so one text call draws words and icons.
-    static const ImWchar iconRanges[] = {0xf000, 0xf2e0, 0};
-    auto mergeIcons = [&] {
-        if (!icons) return;
-        ImFontConfig merge;
-        merge.MergeMode = true;
-        merge.PixelSnapH = true;
-        merge.GlyphMinAdvanceX = kFontPixels; // icons line up whatever their own width
-        io.Fonts->AddFontFromFileTTF(icons->c_str(), kFontPixels * 0.9f, &merge, iconRanges);
-    };
-    if (regular) {
-        regular_ = io.Fonts->AddFontFromFileTTF(regular->c_str(), kFontPixels, nullptr, ranges);
-        if (regular_) mergeIcons();
-    }
-    if (bold) {
-        bold_ = io.Fonts->AddFontFromFileTTF(bold->c_str(), kFontPixels, nullptr, ranges);
-        if (bold_) mergeIcons();
-    }
-    if (!regular_) {
-        ImFontConfig config;
-        config.SizePixels = kFontPixels;
-        regular_ = io.Fonts->AddFontDefault(&config);
-        mergeIcons();
-    }
-    if (!bold_) bold_ = regular_;
-    io.FontDefault = regular_;
-    return regular.has_value() && regular_;
+    const GameFonts fonts = loadGameFonts(regular, bold, icons, kFontPixels);
+    regular_ = fonts.regular;
+    bold_ = fonts.bold;
+    return fonts.found;
 }
 
 bool Window::handleEvent(const SDL_Event& e) {

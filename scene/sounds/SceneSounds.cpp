@@ -1,7 +1,6 @@
 #include "scene/sounds/SceneSounds.h"
 
-#include <tbb/parallel_for.h>
-
+#include "engine/Parallel.h"
 #include "scene/sounds/CatalogSounds.h"
 #include "scene/sounds/MenuSounds.h"
 
@@ -22,7 +21,10 @@ SceneSounds synthesizeSceneSounds() {
     for (size_t i = 0; i < secrets.size(); ++i)
         jobs.emplace_back(&out.secretCatalog[i], secrets[i].generate);
 
-    tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t i) { *jobs[i].first = jobs[i].second(); });
+    engine::parallelFor(0, jobs.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            *jobs[i].first = jobs[i].second();
+    });
     return out;
 }
 

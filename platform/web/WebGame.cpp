@@ -1,0 +1,288 @@
+// The web platform: the game in a browser canvas.
+//
+// Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
+// keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
+// getUserMedia), a canvas that fills the page at its pixel density, the data folder kept in
+// IndexedDB by the page's script, and, for the browser tests, the shown controls with their
+// boxes (soundalike_ui_map).
+// Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
+// F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
+// asks for the same lists through exported functions), headless scripts.
+#include "platform/web/WebGame.h"
+
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Microphone.h"
+#include "engine/Mixer.h"
+#include "engine/TaskPool.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/FrameStats.h"
+#include "platform/sdl/GlTextures.h"
+#include "platform/sdl/LevelMeter.h"
+#include "platform/sdl/PlatformLog.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiMap.h"
+#include "platform/web/WebAudio.h"
+#include "scene/GameScene.h"
+#include "store/GameState.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFontPixels = 48.f;
+
+struct WebSession {
+    GLFWwindow* window = nullptr;
+    ImFont* font = nullptr;
+    ImFont* boldFont = nullptr;
+    engine::Engine eng;
+    WebAudio audio;
+    std::shared_ptr<engine::RingBufferCaptureSource> microphone;
+    SceneRenderer renderer;
+    GlTextures textures;
+    LevelMeter meter;
+    FrameStats stats;
+    Clock::time_point last = Clock::now();
+    Clock::time_point launched = Clock::now();
+    int pixelWidth = 0, pixelHeight = 0;
+    double pixelRatio = 1;  // canvas pixels per page pixel
+    double renderRatio = 0; // the density drawn at, adapted to the device's speed
+    double pacingTime = 0;  // frame time summed since the density last changed or was checked
+    int pacingFrames = 0;
+    double sinceInput = 0; // seconds since the player last touched, moved or typed
+    ImVec2 lastPointer{-1, -1};
+    std::string uiMap = "{}";
+    bool editingText = false;
+};
+
+WebSession* session = nullptr;
+
+// ImGui sees only whether a key is down when a frame starts: a key released in the same frame
+// as it was pressed (a quick tap, a slow frame, a pasted burst) would never count. Its release
+// waits for the next frame.
+struct KeyEvent {
+    int key, scancode, mods;
+};
+std::vector<int> pressedThisFrame;
+std::vector<KeyEvent> lateReleases;
+
+void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_RELEASE && std::find(pressedThisFrame.begin(), pressedThisFrame.end(),
+                                            key) != pressedThisFrame.end()) {
+        lateReleases.push_back({key, scancode, mods});
+        return;
+    }
+    if (action == GLFW_PRESS) pressedThisFrame.push_back(key);
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+void releaseLateKeys(GLFWwindow* window) {
+    pressedThisFrame.clear();
+    for (const KeyEvent& up : lateReleases)
+        ImGui_ImplGlfw_KeyCallback(window, up.key, up.scancode, GLFW_RELEASE, up.mods);
+    lateReleases.clear();
+}
+
+// The canvas follows the size of the page at the screen's pixel density, up to twice the
+// page's pixels (beyond that a phone's screen shows no sharper text, and every pixel costs
+// fill time; the page may set a lower limit). A device that cannot fill that many pixels in
+// time (a software renderer, an old phone) draws fewer: after a second of slow frames the
+// density steps down, and it steps back up after three seconds of quick ones.
+void fitCanvas(WebSession& s, double dt) {
+    const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 2; });
+    const double best = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, std::max(1.0, limit));
+    if (s.renderRatio <= 0 || s.renderRatio > best) s.renderRatio = best;
+    // A tap's place is read in the density it was made in: the density holds still while the
+    // player touches or types, and for a second after.
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool touched = io.MouseDown[0] || io.WantTextInput ||
+                         io.MousePos.x != s.lastPointer.x || io.MousePos.y != s.lastPointer.y;
+    s.lastPointer = io.MousePos;
+    s.sinceInput = touched ? 0 : s.sinceInput + dt;
+    if (s.sinceInput < 1) {
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    }
+    s.pacingTime += dt;
+    ++s.pacingFrames;
+    const double mean = s.pacingTime / s.pacingFrames;
+    if (s.pacingTime >= 1 && mean > 1 / 45.0 && s.renderRatio > 1) {
+        s.renderRatio = std::max(1.0, s.renderRatio - 0.5);
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    } else if (s.pacingTime >= 3) {
+        if (mean < 1 / 80.0) s.renderRatio = std::min(best, s.renderRatio + 0.5);
+        s.pacingTime = 0;
+        s.pacingFrames = 0;
+    }
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    s.pixelRatio = s.renderRatio;
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth * s.pixelRatio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssHeight * s.pixelRatio)));
+    if (w == s.pixelWidth && h == s.pixelHeight) return;
+    s.pixelWidth = w;
+    s.pixelHeight = h;
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    // GLFW's own resize would ask for full screen whenever the size equals the screen's.
+    EM_ASM({ if (GLFW.active) { GLFW.active.width = $0; GLFW.active.height = $1; } }, w, h);
+}
+
+void frame(void*) {
+    WebSession& s = *session;
+    const auto now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - s.last).count();
+    s.last = now;
+    fitCanvas(s, dt);
+    const bool busy = engine::TaskPool::running() > 0;
+
+    s.audio.pollCapture();
+    s.eng.frame(static_cast<float>(std::min(dt, 0.1)));
+    s.audio.pumpOutput([](float* out, int frames) {
+        engine::Mixer::render(out, frames, WebAudio::kOutputChannels, WebAudio::kRate);
+    });
+    s.meter.advance(static_cast<float>(dt));
+    if (engine::Microphone::IsRecording(""))
+        s.meter.feedRms(engine::Microphone::currentLevel());
+    else
+        s.meter.reset();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    RenderContext ctx;
+    const ImVec2 points = ImGui::GetIO().DisplaySize;
+    ctx.layout = PortraitLayout::fit(points.x, points.y);
+    ctx.font = s.font;
+    ctx.boldFont = s.boldFont;
+    ctx.fontPixels = kFontPixels;
+    ctx.textures = &s.textures;
+    ctx.microphoneAvailable = !s.audio.refused();
+    ctx.capturing = s.audio.capturing();
+    ctx.inputLevel = s.meter.level();
+    ctx.listTexts = true;
+    s.renderer.draw(s.eng.scene(), ctx, static_cast<float>(dt));
+    // A phone shows its keyboard only for a page's own text field: while the game edits a
+    // text, the page's hidden field holds the focus and hands over what is typed.
+    const bool wantsText = ImGui::GetIO().WantTextInput;
+    if (wantsText != s.editingText) {
+        s.editingText = wantsText;
+        EM_ASM({ window.soundalikeKeyboard&& window.soundalikeKeyboard($0); }, wantsText ? 1 : 0);
+    }
+    ImGui::Render();
+    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
+    glClearColor(0.05f, 0.05f, 0.08f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    s.textures.endFrame();
+    releaseLateKeys(s.window);
+
+    s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
+                             static_cast<int>(points.x), static_cast<int>(points.y)});
+    s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
+    if (!s.renderer.controls().empty())
+        s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());
+}
+
+} // namespace
+
+void runWebGame() {
+    if (!glfwInit()) {
+        logError("The browser gave no canvas to draw in");
+        return;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    session = new WebSession; // lives as long as the page
+    WebSession& s = *session;
+    s.window = glfwCreateWindow(540, 960, "Soundalike", nullptr, nullptr);
+    if (!s.window) {
+        logError("The browser has no WebGL 2");
+        return;
+    }
+    glfwMakeContextCurrent(s.window);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // The page keeps its own pointer: emscripten's GLFW would hide it by locking it, which a
+    // browser refuses outside a user's gesture.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui_ImplGlfw_InitForOpenGL(s.window, true);
+    glfwSetKeyCallback(s.window, onKey); // in place of ImGui's, which it calls
+
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+    fitCanvas(s, 0);
+
+    const auto folders = fontSearchFolders();
+    const GameFonts fonts = loadGameFonts(findFont(folders), findFont(folders, true),
+                                          findIconFont(folders), kFontPixels);
+    s.font = fonts.regular;
+    s.boldFont = fonts.bold;
+
+    s.audio.openOutput();
+    engine::Mixer::setOutputSampleRate(WebAudio::kRate);
+    engine::RingBufferCaptureSource::Hooks hooks;
+    hooks.devices = [] { return std::vector<std::string>{"Microphone"}; };
+    hooks.open = [](const std::string&, int) { return session->audio.startCapture(); };
+    hooks.close = [] { session->audio.stopCapture(); };
+    s.microphone = std::make_shared<engine::RingBufferCaptureSource>(hooks);
+    s.audio.setCaptureSink(s.microphone.get());
+    engine::Microphone::setSource(s.microphone);
+
+    buildGameScene(s.eng);
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+}
+
+} // namespace platform
+
+// --- for the page's script -----------------------------------------------------------------
+extern "C" {
+
+// The shown controls with their boxes in canvas pixels, as the desktop's --ui-map writes them,
+// with the canvas's pixel ratio (CSS pixels = canvas pixels / ratio).
+EMSCRIPTEN_KEEPALIVE const char* soundalike_ui_map() {
+    static std::string out;
+    if (!platform::session) return "{}";
+    out = platform::session->uiMap;
+    if (out.size() > 2 && out.back() == '}')
+        out.insert(out.size() - 1,
+                   ",\"pixelRatio\":" + std::to_string(platform::session->pixelRatio));
+    return out.c_str();
+}
+
+// The frame timings so far, as the desktop's --stats file holds them.
+EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
+    static std::string out;
+    out = platform::session ? platform::session->stats.report() : "";
+    return out.c_str();
+}
+
+// Text typed into the page's hidden field (a phone's keyboard, a pasted word).
+EMSCRIPTEN_KEEPALIVE void soundalike_type_text(const char* text) {
+    if (platform::session && text) ImGui::GetIO().AddInputCharactersUTF8(text);
+}
+
+// The page's storage refused a write: the player is told as for a full disk.
+EMSCRIPTEN_KEEPALIVE void soundalike_storage_failed() {
+    GameState().SaveErrorConfig("Your sounds could not be kept in this browser's storage");
+}
+}

@@ -1,0 +1,136 @@
+// Starts the game in the page: offline cache and cross-origin isolation through our service
+// worker, the data folder kept in the browser's IndexedDB, then the WebAssembly program.
+'use strict';
+(function () {
+  const status = document.getElementById('status');
+  const say = (text) => { status.textContent = text; };
+
+  // Threads need a cross-origin isolated page. Our service worker adds the two headers to
+  // every response it serves, so a plain static host works from the second load on: the
+  // first load without them reloads once the worker controls the page.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      if (!window.crossOriginIsolated && !sessionStorage.getItem('soundalike-reloaded')) {
+        const reloadWhenControlled = () => {
+          sessionStorage.setItem('soundalike-reloaded', '1');
+          location.reload();
+        };
+        if (navigator.serviceWorker.controller) reloadWhenControlled();
+        else navigator.serviceWorker.addEventListener('controllerchange', reloadWhenControlled);
+      }
+      return reg;
+    }).catch((e) => console.warn('No offline play: ' + e));
+  }
+  if (!window.crossOriginIsolated) {
+    say('Preparing the game…');
+    if (!('serviceWorker' in navigator)) say('This browser cannot run Soundalike (no threads).');
+    return;
+  }
+
+  const dataDir = '/data';
+  let syncing = false, again = false;
+  // Every change under the data folder is written through to IndexedDB: at most one write
+  // runs at a time, and changes made while it runs are written right after it.
+  function persist() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        console.error('Saving to the browser storage failed: ' + err);
+        Module.ccall('soundalike_storage_failed', null, [], []);
+      }
+      if (again) { again = false; persist(); }
+    });
+  }
+  window.soundalikePersisted = () => !syncing && !again;
+  let scheduled = 0;
+  const changed = (path) => {
+    if (typeof path !== 'string' || !path.startsWith(dataDir)) return;
+    clearTimeout(scheduled);
+    scheduled = setTimeout(persist, 50);
+  };
+
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    preRun: [() => {
+      const FS = Module.FS;
+      FS.mkdir(dataDir);
+      FS.mount(FS.filesystems.IDBFS, {}, dataDir);
+      Module.addRunDependency('soundalike-storage');
+      FS.syncfs(true, (err) => {
+        if (err) console.error('The browser storage could not be read: ' + err);
+        // From now on every write, rename and removal in the data folder is kept.
+        for (const name of ['write', 'rename', 'unlink', 'rmdir', 'mkdir', 'truncate']) {
+          const original = FS[name];
+          FS[name] = function (...args) {
+            const result = original.apply(this, args);
+            const target = name === 'write' ? args[0] && args[0].path : args[name === 'rename' ? 1 : 0];
+            changed(typeof target === 'string' ? target : (target && target.path));
+            if (name === 'rename') changed(args[0]);
+            return result;
+          };
+        }
+        Module.removeRunDependency('soundalike-storage');
+      });
+    }],
+    onRuntimeInitialized: () => { status.style.display = 'none'; },
+  };
+  // The hidden field that brings up a phone's keyboard while the game edits a text. What is
+  // typed goes to the game as text; Enter, Backspace and the arrows reach it as keys.
+  const keyboard = document.getElementById('keyboard');
+  // Characters come from the field's input events only: its key presses never reach the
+  // game's own key listener (registered later, so this one runs first).
+  window.addEventListener('keypress', (e) => {
+    if (e.target === keyboard) e.stopImmediatePropagation();
+  }, true);
+  keyboard.addEventListener('input', () => {
+    if (keyboard.value) Module.ccall('soundalike_type_text', null, ['string'], [keyboard.value]);
+    keyboard.value = '';
+  });
+  window.soundalikeKeyboard = (on) => {
+    if (on) keyboard.focus({ preventScroll: true });
+    else { keyboard.blur(); Module.canvas.focus({ preventScroll: true }); }
+  };
+
+  // Touch becomes the mouse that the game's GLFW input reads: one finger presses, moves and
+  // lifts the pointer. The browser's own handling (scrolling, zooming, the late compatibility
+  // mouse events) is turned off for the canvas.
+  const canvas = document.getElementById('canvas');
+  let finger = null;
+  const asMouse = (type, touch) => {
+    canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0,
+      buttons: type === 'mouseup' ? 0 : 1, clientX: touch.clientX, clientY: touch.clientY,
+      screenX: touch.screenX, screenY: touch.screenY }));
+  };
+  const onTouch = (e) => {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    for (const t of e.changedTouches) {
+      if (e.type === 'touchstart' && finger === null) {
+        finger = t.identifier;
+        asMouse('mousemove', t);
+        asMouse('mousedown', t);
+      } else if (t.identifier === finger) {
+        if (e.type === 'touchmove') asMouse('mousemove', t);
+        else { asMouse('mousemove', t); asMouse('mouseup', t); finger = null; }
+      }
+    }
+  };
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
+    canvas.addEventListener(type, onTouch, { capture: true, passive: false });
+
+  // For the browser tests: the controls on screen, in CSS pixels of the page.
+  window.soundalikeUiMap = () => {
+    const map = JSON.parse(Module.UTF8ToString(Module.ccall('soundalike_ui_map', 'number', [], [])));
+    return map;
+  };
+  window.soundalikeFrameStats = () =>
+    Module.UTF8ToString(Module.ccall('soundalike_frame_stats', 'number', [], []));
+  const script = document.createElement('script');
+  script.src = 'soundalike.js';
+  script.onerror = () => say('Soundalike could not be loaded.');
+  document.body.appendChild(script);
+})();
