@@ -77,6 +77,14 @@ bool doneCanAct() {
 
 } // namespace
 
+bool SceneRenderer::canAct(const engine::Button& button) {
+    if (!button.interactable) return false;
+    if (button.operation == "TransitionPlayer") return doneCanAct();
+    // A turn's record button waits for the hand-over to the player to end.
+    if (button.operation == "record") return !Globals::globalMutexTransition;
+    return true;
+}
+
 float SceneRenderer::ageOf(const GameObject& o) const {
     auto it = age_.find(&o);
     return it == age_.end() ? 0.f : it->second.first;
@@ -130,8 +138,7 @@ void SceneRenderer::note(const Item& item, const std::string& text, float fontSi
                          const Color& ink, const Color& background) {
     if (text.empty() || item.alpha <= 0.01f) return;
     const auto* b = item.o->getComponent<engine::Button>();
-    const bool disabled =
-        (b && !b->interactable) || (b && b->operation == "TransitionPlayer" && !doneCanAct());
+    const bool disabled = b && !canAct(*b);
     drawn_.push_back({text, engine::ui::pathOf(*item.o), fontSize, ink, background, disabled});
 }
 
@@ -432,8 +439,7 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
     float alpha = item.alpha;
     ImVec2 a = item.la, b = item.lb;
     const Color below = backgroundOf(o.parent());
-    const bool disabled =
-        !button.interactable || (button.operation == "TransitionPlayer" && !doneCanAct());
+    const bool disabled = !canAct(button);
     if (disabled) alpha *= 0.45f;
     const auto* recorder = o.parent() ? o.parent()->getComponent<AudioRecorder>() : nullptr;
     Color fill = P.secondary, ink = P.onSecondary;
