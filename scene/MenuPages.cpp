@@ -27,10 +27,8 @@ void headerBars(engine::GameObject& canvas) {
         style::give(*title, style::Role::Header);
         for (auto& c : p->children())
             if (c->name == "Back" && c->getComponent<engine::Button>() &&
-                !c->getComponent<engine::Text>()->text.empty()) {
-                c->position = {14, 18, 0};
-                c->size = {64, 64};
-            }
+                !c->getComponent<engine::Text>()->text.empty())
+                layout::headerBack(*c);
     }
 }
 } // namespace

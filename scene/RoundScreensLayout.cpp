@@ -5,6 +5,7 @@
 
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "scene/Layout.h"
 #include "scene/ListLayout.h"
 #include "scene/RoundLayout.h"
 #include "scene/Style.h"
@@ -215,8 +216,6 @@ void placeRoundScreens(GameObject& round) {
 
 void placePlayerPage(GameObject& page) {
     at(page, 0, 0, 540, 960);
-    auto& look = style::give(page, Role::Plain, style::Icon::Users);
-    look.prefix = "Players";
     for (const char* name : {"countPanel", "namePanel"}) {
         GameObject& card = part(page, name);
         at(card, 40, 190, 460, 420);
@@ -238,4 +237,5 @@ void placePlayerPage(GameObject& page) {
     at(notice, 40, 330, 460, 280);
     label(part(notice, "NoticeText"), 20, 30, 420, 120, kType.heading);
     button(part(notice, "numberPlayersSupportedOffButton"), 130, 180, 200, 76);
+    layout::headerBar(page, "Players", static_cast<unsigned>(style::Icon::Users));
 }
