@@ -95,11 +95,12 @@ void placeRecordingScreen(GameObject& game) {
     button(part(game, "TransitionPlayerButton"), 70, 796, 400, 90, 30);
 
     GameObject& tutorial = part(game, "gameLoopTutorialUI");
-    at(tutorial, 30, 572, 480, 112);
+    // Below the record button's word, its pointer clear of it.
+    at(tutorial, 30, 592, 480, 100);
     style::give(tutorial, Role::Tutorial);
-    label(part(tutorial, "TutorialText"), 18, 8, 300, 96, kType.caption, Role::Plain,
+    label(part(tutorial, "TutorialText"), 18, 4, 300, 92, kType.caption, Role::Plain,
           TextAlign::Left);
-    button(part(tutorial, "turnOffTutorialButton"), 330, 22, 134, 68, kType.label);
+    button(part(tutorial, "turnOffTutorialButton"), 330, 16, 134, 68, kType.label);
 }
 
 void placeTransitions(GameObject& round) {
