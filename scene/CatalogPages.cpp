@@ -94,6 +94,7 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
 
 void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = layout::panel(&canvas, "editCategoryUI", {}, style::kPalette.canvas, false);
+    layout::headerBar(p); // the category's name is the title, on the bar
     // Typing over the name renames the category, as the name popup does.
     auto& name = layout::input(p, "Name", "field", {92, 18, 290, 64});
     name.fontSize = 28;
@@ -106,7 +107,7 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
         .getComponent<engine::Text>()
         ->fontSize = style::kType.label;
 
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 570, 70, 1);
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 566, 70, 1);
     row.addComponent<engine::Image>().color = {1, 1, 1, 1};
     style::give(row, style::Role::Row);
     layout::label(row, "SoundName", "", {14, 10, 236, 50}).align = engine::TextAlign::Left;
@@ -120,7 +121,8 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
                    [&m] { m.askDeleteSounds(); });
     layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 772, 500, 60},
                    [&m] { m.stopSoundIfPlaying(); });
-    layout::button(p, "Back", "exitSub", "Back", {14, 18, 64, 64}, [&m] { m.exitSub(); });
+    layout::headerBack(
+        layout::button(p, "Back", "exitSub", "Back", {}, [&m] { m.exitSub(); }).gameObject());
 
     auto& confirm = layout::dialog(p, "confirmDeleteSound", "Delete the selected sounds?");
     layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),

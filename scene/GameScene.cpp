@@ -45,7 +45,9 @@ void buildGameScene(engine::Engine&) {
     // The player page takes the whole page, like the menu's own, and leads back to the main
     // page from either of its steps.
     m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
-    menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 830);
+    layout::headerBack(
+        menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 0)
+            .gameObject());
     const RoundLayout round = buildRoundLayout(&canvas);
     // The round controller's own slots only play sounds: they take no place on screen and
     // offer no control.

@@ -102,4 +102,16 @@ Box dialogButton(int n, int of) {
     return {gap + static_cast<float>(n) * (w + gap), kDialogH - 96, w, 76};
 }
 
+engine::GameObject& headerBar(engine::GameObject& page, const std::string& heading, unsigned icon) {
+    auto& bar =
+        panel(&page, "HeaderBar", {0, 0, kWidth, style::kSpace.headerH}, style::kPalette.header);
+    style::give(bar, style::Role::Header, static_cast<style::Icon>(icon)).prefix = heading;
+    return bar;
+}
+
+void headerBack(engine::GameObject& back) {
+    back.position = {14, 18, 0};
+    back.size = {64, 64};
+}
+
 } // namespace layout

@@ -56,4 +56,12 @@ engine::GameObject& notice(engine::GameObject& parent, const std::string& name,
 // Places the n-th of several buttons of a dialog.
 Box dialogButton(int n, int of);
 
+// A header bar across the top of a page that has no title label; `heading` (may be empty) is
+// drawn on it. Built before what sits on it, which is drawn over it.
+engine::GameObject& headerBar(engine::GameObject& page, const std::string& heading = "",
+                              unsigned icon = 0);
+
+// A page's Back control as the round icon at the left of its header bar.
+void headerBack(engine::GameObject& back);
+
 } // namespace layout

@@ -27,10 +27,8 @@ void headerBars(engine::GameObject& canvas) {
         style::give(*title, style::Role::Header);
         for (auto& c : p->children())
             if (c->name == "Back" && c->getComponent<engine::Button>() &&
-                !c->getComponent<engine::Text>()->text.empty()) {
-                c->position = {14, 18, 0};
-                c->size = {64, 64};
-            }
+                !c->getComponent<engine::Text>()->text.empty())
+                layout::headerBack(*c);
     }
 }
 } // namespace
@@ -131,12 +129,12 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     };
     for (const Info& info : infos) {
         auto& p = page(canvas, info.field, info.title);
-        layout::label(p, "Text", info.text, {30, 130, 480, 460}, 26).align =
+        layout::label(p, "Text", info.text, {40, 130, 460, 240}, 26).align =
             engine::TextAlign::Left;
         tabButton(p, "Back", "Back", T::main, 820);
         *info.slot = &p;
     }
-    auto& tutorial = layout::panel(m.instructionMenuUI, "gameLoopTutorialUI", {30, 620, 480, 160},
+    auto& tutorial = layout::panel(m.instructionMenuUI, "gameLoopTutorialUI", {30, 400, 480, 160},
                                    style::kPalette.surface, false);
     style::give(tutorial, style::Role::Card);
     layout::label(tutorial, "Text",
@@ -154,10 +152,13 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
                         "DiskErrorsOff", off);
 
     // Over every page, without covering it: a press that waits for the stored sounds says so.
-    auto& loading = layout::panel(&canvas, "loadingSoundsUI", {20, 880, 500, 56},
-                                  {1.f, 0.97f, 0.8f, 0.95f}, false);
-    loading.addComponent<LoadingSoundsNotice>().message =
-        &layout::label(loading, "Message", "", {10, 8, 480, 40}, 22);
+    // A raised strip at the foot of the page with a spinner at its left.
+    auto& loading = layout::panel(&canvas, "loadingSoundsUI", {20, 872, 500, 64},
+                                  style::kPalette.surface, false);
+    style::give(loading, style::Role::Spinner);
+    auto& message = layout::label(loading, "Message", "", {64, 8, 424, 48}, 22);
+    message.align = engine::TextAlign::Left;
+    loading.addComponent<LoadingSoundsNotice>().message = &message;
 }
 
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {

@@ -5,6 +5,7 @@
 
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "scene/Layout.h"
 #include "scene/ListLayout.h"
 #include "scene/RoundLayout.h"
 #include "scene/Style.h"
@@ -94,11 +95,12 @@ void placeRecordingScreen(GameObject& game) {
     button(part(game, "TransitionPlayerButton"), 70, 796, 400, 90, 30);
 
     GameObject& tutorial = part(game, "gameLoopTutorialUI");
-    at(tutorial, 30, 572, 480, 112);
+    // Below the record button's word, its pointer clear of it.
+    at(tutorial, 30, 592, 480, 100);
     style::give(tutorial, Role::Tutorial);
-    label(part(tutorial, "TutorialText"), 18, 8, 300, 96, kType.caption, Role::Plain,
+    label(part(tutorial, "TutorialText"), 18, 4, 300, 92, kType.caption, Role::Plain,
           TextAlign::Left);
-    button(part(tutorial, "turnOffTutorialButton"), 330, 22, 134, 68, kType.label);
+    button(part(tutorial, "turnOffTutorialButton"), 330, 16, 134, 68, kType.label);
 }
 
 void placeTransitions(GameObject& round) {
@@ -215,8 +217,6 @@ void placeRoundScreens(GameObject& round) {
 
 void placePlayerPage(GameObject& page) {
     at(page, 0, 0, 540, 960);
-    auto& look = style::give(page, Role::Plain, style::Icon::Users);
-    look.prefix = "Players";
     for (const char* name : {"countPanel", "namePanel"}) {
         GameObject& card = part(page, name);
         at(card, 40, 190, 460, 420);
@@ -238,4 +238,5 @@ void placePlayerPage(GameObject& page) {
     at(notice, 40, 330, 460, 280);
     label(part(notice, "NoticeText"), 20, 30, 420, 120, kType.heading);
     button(part(notice, "numberPlayersSupportedOffButton"), 130, 180, 200, 76);
+    layout::headerBar(page, "Players", static_cast<unsigned>(style::Icon::Users));
 }

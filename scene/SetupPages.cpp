@@ -61,7 +61,7 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
 
 void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseQuestionsUI", "Choose up to 10 sounds");
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 110, 700, 68, 1);
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 700, 68, 1);
     row.addComponent<engine::Image>().color = {1, 1, 1, 1};
     style::give(row, style::Role::Row);
     layout::label(row, "SoundName", "", {14, 9, 290, 50}).align = engine::TextAlign::Left;
@@ -70,7 +70,8 @@ void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     row.addComponent<QuestionUI>();
     layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {70, 836, 400, 80},
                    [&m] { m.StartGameChoosenQuestions(); });
-    auto& back = layout::button(p, "Back", "setMenu", "Back", {14, 18, 64, 64});
+    auto& back = layout::button(p, "Back", "setMenu", "Back", {});
+    layout::headerBack(back.gameObject());
     auto& tab = back.gameObject().addComponent<MenuConnecterObject>();
     tab.tab = Globals::menuTab::toRandom;
     tab.ChooseQuestions = &p;

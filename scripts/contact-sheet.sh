@@ -15,7 +15,7 @@ for dir in "$e2e"/*/; do
         page=$(basename "$png" .png)
         [[ "$page" == failed-here ]] && continue
         pictures+=("$png")
-        labels+=("$test: $page")
+        labels+=("$test\n$page") # two lines: a long test name never runs into the next cell
     done
 done
 if [[ ${#pictures[@]} -eq 0 ]]; then
@@ -27,5 +27,5 @@ for i in "${!pictures[@]}"; do
     args+=(-label "${labels[$i]}" "${pictures[$i]}")
 done
 # Every picture fits a phone-shaped cell, whatever the window size it was taken at.
-montage "${args[@]}" -tile 8x -geometry 270x480+8+8 -font DejaVu-Sans -pointsize 11 -background '#efe7da' "$out"
+montage "${args[@]}" -tile 8x -geometry 270x480+8+8 -font DejaVu-Sans -pointsize 10 -background '#efe7da' "$out"
 echo "$out: ${#pictures[@]} pages"

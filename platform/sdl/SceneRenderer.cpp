@@ -399,6 +399,7 @@ void SceneRenderer::submitInput(Item& item) {
         }
         item.focused = ImGui::IsItemFocused() && !GImGui->NavDisableHighlight;
         note("button", button->operation, caption);
+        controls_.back().enabled = canAct(*button);
     } else if (auto* toggle = o.getComponent<engine::Toggle>(); toggle && toggle->interactable) {
         if (claim("##toggle", a, size)) engine::ui::setToggle(*toggle, !toggle->isOn);
         item.hovered = ImGui::IsItemHovered();

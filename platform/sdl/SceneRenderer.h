@@ -36,6 +36,7 @@ struct ShownControl {
     // (its tile or row): how a test tells apart the many "toggle" controls of a list.
     std::vector<std::vector<std::string>> around;
     float x = 0, y = 0, width = 0, height = 0;
+    bool enabled = true; // drawn as able to act now (a press would do something)
 };
 
 // A text as drawn this frame: what it reads, its size in logical units and the colours of the
@@ -85,6 +86,8 @@ class SceneRenderer {
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
 
     static bool isDialog(const engine::GameObject& o);
+    // Whether a press of the button would act now; drawn faded when not.
+    static bool canAct(const engine::Button& button);
 
   private:
     struct Xform {

@@ -77,6 +77,14 @@ bool doneCanAct() {
 
 } // namespace
 
+bool SceneRenderer::canAct(const engine::Button& button) {
+    if (!button.interactable) return false;
+    if (button.operation == "TransitionPlayer") return doneCanAct();
+    // A turn's record button waits for the hand-over to the player to end.
+    if (button.operation == "record") return !Globals::globalMutexTransition;
+    return true;
+}
+
 float SceneRenderer::ageOf(const GameObject& o) const {
     auto it = age_.find(&o);
     return it == age_.end() ? 0.f : it->second.first;
@@ -130,8 +138,7 @@ void SceneRenderer::note(const Item& item, const std::string& text, float fontSi
                          const Color& ink, const Color& background) {
     if (text.empty() || item.alpha <= 0.01f) return;
     const auto* b = item.o->getComponent<engine::Button>();
-    const bool disabled =
-        (b && !b->interactable) || (b && b->operation == "TransitionPlayer" && !doneCanAct());
+    const bool disabled = b && !canAct(*b);
     drawn_.push_back({text, engine::ui::pathOf(*item.o), fontSize, ink, background, disabled});
 }
 
@@ -256,8 +263,13 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     }
     background_[&o] = here;
 
-    if (item.role == Role::Spinner)
-        paint::spinner(dl, ImVec2((a.x + b.x) / 2, a.y + 62 * s), 30 * s, time_, alpha);
+    if (item.role == Role::Spinner) {
+        // Above the words on a card, at the left of a strip.
+        const bool strip = b.y - a.y < 100 * s;
+        const ImVec2 at =
+            strip ? ImVec2(a.x + 34 * s, (a.y + b.y) / 2) : ImVec2((a.x + b.x) / 2, a.y + 62 * s);
+        paint::spinner(dl, at, (strip ? 15.f : 30.f) * s, time_, alpha);
+    }
     if (item.role == Role::Tutorial) {
         // It points up at the record button it explains.
         const float cx = (a.x + b.x) / 2;
@@ -341,6 +353,7 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         ink = P.inkSoft;
         break;
     case Role::Chip: {
+        if (shown.empty()) return; // no tag without a word on it
         const float w = paint::textWidth(font, size * s, shown) + 32 * s;
         const float cx = t.align == engine::TextAlign::Right ? b.x - w : (a.x + b.x - w) / 2;
         const Color chip = paint::mix(P.header, P.surface, 0.86f);
@@ -432,8 +445,7 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
     float alpha = item.alpha;
     ImVec2 a = item.la, b = item.lb;
     const Color below = backgroundOf(o.parent());
-    const bool disabled =
-        !button.interactable || (button.operation == "TransitionPlayer" && !doneCanAct());
+    const bool disabled = !canAct(button);
     if (disabled) alpha *= 0.45f;
     const auto* recorder = o.parent() ? o.parent()->getComponent<AudioRecorder>() : nullptr;
     Color fill = P.secondary, ink = P.onSecondary;
@@ -492,7 +504,7 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         // A big round button keeps its word under it.
         if (item.role != Role::IconButton && d >= 80 * s && !text.empty()) {
             const float px = style::kType.label * s;
-            const float gap = item.role == Role::Record ? 26 * s : 6 * s; // clear of its rings
+            const float gap = item.role == Role::Record ? 22 * s : 6 * s; // clear of its rings
             paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + gap),
                         ImVec2(b.x + 40 * s, cb.y + gap + px * 1.3f), text,
                         paint::col(P.ink, alpha), engine::TextAlign::Center);

@@ -26,7 +26,8 @@ std::string UiMap::toJson(const Screen& screen) {
                                  {"x", c->x},
                                  {"y", c->y},
                                  {"width", c->width},
-                                 {"height", c->height}});
+                                 {"height", c->height},
+                                 {"enabled", c->enabled}});
     return j.dump(1);
 }
 

@@ -96,6 +96,14 @@ bool Window::handleEvent(const SDL_Event& e) {
 void Window::beginFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The pointer where its own events put it in the window. The backend subtracts the
+    // window's position from the screen's pointer, and SDL keeps the position the window was
+    // opened at when it is moved without a window manager: every click would miss.
+    if (SDL_GetMouseFocus() == window_) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
     ImGui::NewFrame();
 }
 

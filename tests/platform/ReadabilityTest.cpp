@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Ui.h"
+#include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "scene/GameScene.h"
@@ -114,6 +115,19 @@ TEST_F(Readability, EveryMenuPageAndPopupReadsAndEveryControlFitsAFinger) {
         check(page);
         checkPopupsOf(p, page);
         p.setActive(false);
+    }
+    // Over a page: the strip that says the stored sounds are loading, the disk-error panels.
+    showPage(T::main);
+    auto& loading = find("loadingSoundsUI");
+    auto* notice = loading.getComponent<LoadingSoundsNotice>();
+    ASSERT_NE(notice, nullptr);
+    notice->setEnabled(false); // it hides itself once nothing loads
+    notice->message->text = LoadingSoundsNotice::text(12, 40);
+    for (const char* over : {"loadingSoundsUI", "diskErrorConfigUI", "diskErrorSoundsUI"}) {
+        GameObject& o = find(over);
+        o.setActive(true);
+        check(std::string("mainMenuUI with ") + over);
+        o.setActive(false);
     }
     // A new category's random colour (its tile half transparent) still carries its name.
     auto& m = *MainMenuManager::find();

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "state/Globals.h"
 
 using engine::GameObject;
 using platform::SceneRenderer;
@@ -326,4 +327,22 @@ TEST(SceneRenderer, ARecordButtonWithoutAMicrophoneSaysSo) {
     h.frame(eng);
     EXPECT_TRUE(noticeShown());
     EXPECT_NE(h.control("record"), nullptr) << "the button stays: the recorder decides";
+}
+
+TEST(SceneRenderer, ATurnsRecordButtonIsFadedUntilTheDeviceIsHandedOver) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto game = GameObject::create("gameUI");
+    auto b = GameObject::create("recordButton", game.get());
+    b->position = {170, 300, 0};
+    b->size = {200, 200};
+    b->addComponent<engine::Button>().operation = "record";
+    eng.frame(1.f / 60);
+    Harness h;
+    Globals::globalMutexTransition = true; // the next player's card is leaving
+    h.frame(eng);
+    ASSERT_NE(h.control("record"), nullptr);
+    EXPECT_FALSE(h.control("record")->enabled);
+    Globals::globalMutexTransition = false;
+    h.frame(eng);
+    EXPECT_TRUE(h.control("record")->enabled);
 }

@@ -21,10 +21,11 @@ std::vector<GameDriver::Control> GameDriver::controls() const {
     std::vector<Control> out;
     if (j.is_discarded() || !j.contains("controls")) return out;
     for (const auto& c : j["controls"])
-        out.push_back(
-            {c.value("kind", ""), c.value("name", ""), c.value("path", ""), c.value("label", ""),
-             c.value("around", std::vector<std::vector<std::string>>{}), c.value("x", 0.f),
-             c.value("y", 0.f), c.value("width", 0.f), c.value("height", 0.f)});
+        out.push_back({c.value("kind", ""), c.value("name", ""), c.value("path", ""),
+                       c.value("label", ""),
+                       c.value("around", std::vector<std::vector<std::string>>{}),
+                       c.value("x", 0.f), c.value("y", 0.f), c.value("width", 0.f),
+                       c.value("height", 0.f), c.value("enabled", true)});
     return out;
 }
 
@@ -90,9 +91,16 @@ bool GameDriver::waitGone(const std::string& name, std::chrono::milliseconds lim
 }
 
 bool GameDriver::press(const std::string& name, const std::string& label) {
-    const auto c = waitFor(name, label);
+    auto c = waitFor(name, label);
+    const std::string what = name + (label.empty() ? "" : " \"" + label + "\"");
     if (!c) {
-        problem_ = "no " + name + (label.empty() ? "" : " \"" + label + "\"") + " on screen";
+        problem_ = "no " + what + " on screen";
+        return false;
+    }
+    // A control drawn faded cannot act yet (a turn's record button while the device is still
+    // being handed over): a player waits for it.
+    if (!c->enabled && !::waitFor([&] { return (c = find(name, label)) && c->enabled; }, 20s)) {
+        problem_ = what + " never became usable";
         return false;
     }
     // Let the page settle (it fades in) before clicking.

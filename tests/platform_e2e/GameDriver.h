@@ -16,6 +16,7 @@ class GameDriver {
         std::string kind, name, path, label;
         std::vector<std::vector<std::string>> around; // texts on it, its parent, grandparent
         float x = 0, y = 0, width = 0, height = 0;
+        bool enabled = true; // drawn faded when false: a press would do nothing yet
     };
     GameDriver(Desktop& desktop, std::filesystem::path uiMap)
         : desktop_(desktop), map_(std::move(uiMap)) {}
@@ -34,8 +35,8 @@ class GameDriver {
             std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     bool waitGone(const std::string& name,
                   std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
-    // Waits for the control, clicks its middle and parks the pointer again; false if it never
-    // showed.
+    // Waits for the control to show and to be able to act, clicks its middle and parks the
+    // pointer again; false if it never did.
     bool press(const std::string& name, const std::string& label = "");
     // Clicks into the text field, types the text and confirms it with Enter.
     bool type(const std::string& field, const std::string& text);

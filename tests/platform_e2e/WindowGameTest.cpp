@@ -56,6 +56,15 @@ class WindowGame : public ::testing::Test {
         if (HasFailure() && desktop.running()) screenshot("failed-here");
     }
 
+    // Every capture hears the cuckoo: the microphone file restarts with each recording.
+    void cuckooMicrophone() {
+        std::vector<float> cuckoo;
+        for (const auto& s : sounds::defaultCatalogSounds())
+            if (s.name == "Cuckoo") cuckoo = s.generate();
+        ASSERT_FALSE(cuckoo.empty());
+        ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", cuckoo));
+    }
+
     void launch() {
         ASSERT_TRUE(desktop.launch(
             {"--data-dir", (dir / "data").string(), "--screenshot-dir", (dir / "shots").string(),
@@ -138,12 +147,7 @@ std::vector<float> loudestPart(const std::vector<float>& s) {
 } // namespace
 
 TEST_F(WindowGame, PlaysAWholeGameByClicks) {
-    // Every capture hears the cuckoo: the microphone file restarts with each recording.
-    std::vector<float> cuckoo;
-    for (const auto& s : sounds::defaultCatalogSounds())
-        if (s.name == "Cuckoo") cuckoo = s.generate();
-    ASSERT_FALSE(cuckoo.empty());
-    ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", cuckoo));
+    ASSERT_NO_FATAL_FAILURE(cuckooMicrophone());
     launch();
 
     ASSERT_TRUE(game.waitFor("setMenu", "Play")) << "the main page never showed";
@@ -330,17 +334,14 @@ void playOneSound(GameDriver& game, const std::vector<std::string>& names,
 
 } // namespace
 
-TEST_F(WindowGame, DISABLED_PicturesOfNinePlayersResultsAndRanking) {
-    std::vector<float> cuckoo;
-    for (const auto& s : sounds::defaultCatalogSounds())
-        if (s.name == "Cuckoo") cuckoo = s.generate();
-    ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", cuckoo));
+TEST_F(WindowGame, PicturesOfNinePlayersResultsAndRanking) {
+    ASSERT_NO_FATAL_FAILURE(cuckooMicrophone());
     launch();
     const std::vector<std::string> names = {"Ann", "Bob", "Cy",  "Di", "Ed",
                                             "Flo", "Gus", "Hal", "Ivy"};
-    playOneSound(game, names, [&](int player) {
+    ASSERT_NO_FATAL_FAILURE(playOneSound(game, names, [&](int player) {
         if (player == 8) screenshot("nine-recording");
-    });
+    }));
     std::this_thread::sleep_for(2s);
     screenshot("nine-results");
     ASSERT_TRUE(game.press("changeState"));
@@ -356,7 +357,8 @@ class WindowGameLargeScreen : public WindowGame {
     WindowGameLargeScreen() : WindowGame(1080, 1920) {}
 };
 
-TEST_F(WindowGameLargeScreen, DISABLED_PicturesOfThreePlayersAtPhoneAndLargeSizes) {
+TEST_F(WindowGameLargeScreen, PicturesOfThreePlayersAtPhoneAndLargeSizes) {
+    ASSERT_NO_FATAL_FAILURE(cuckooMicrophone());
     launch();
     // A phone held upright, then a large portrait screen.
     ASSERT_EQ(desktop.xdotool("search --name Soundalike windowsize %1 390 844"), 0);
@@ -365,9 +367,9 @@ TEST_F(WindowGameLargeScreen, DISABLED_PicturesOfThreePlayersAtPhoneAndLargeSize
     const Picture phone = screenshot("phone-main");
     EXPECT_EQ(phone.width, 390);
     EXPECT_EQ(phone.height, 844);
-    playOneSound(game, {"Ann", "Bob", "Cy"}, [&](int player) {
+    ASSERT_NO_FATAL_FAILURE(playOneSound(game, {"Ann", "Bob", "Cy"}, [&](int player) {
         if (player == 0) screenshot("phone-recording");
-    });
+    }));
     std::this_thread::sleep_for(2s);
     screenshot("phone-results");
     ASSERT_TRUE(game.press("changeState"));
