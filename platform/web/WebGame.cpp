@@ -63,6 +63,7 @@ struct WebSession {
     int pixelWidth = 0, pixelHeight = 0;
     double pixelRatio = 1;  // canvas pixels per page pixel
     double renderRatio = 0; // the density drawn at, adapted to the device's speed
+    double running = 0;     // seconds since the first frame
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
     double sinceInput = 0; // seconds since the player last touched, moved or typed
@@ -99,35 +100,38 @@ void releaseLateKeys(GLFWwindow* window) {
     lateReleases.clear();
 }
 
-// The canvas follows the size of the page at the screen's pixel density, up to twice the
-// page's pixels (beyond that a phone's screen shows no sharper text, and every pixel costs
-// fill time; the page may set a lower limit). A device that cannot fill that many pixels in
-// time (a software renderer, an old phone) draws fewer: after a second of slow frames the
-// density steps down, and it steps back up after three seconds of quick ones.
+// The canvas follows the size of the page at the screen's pixel density (the page may set a
+// lower limit). A device that cannot fill that many pixels in time (a software renderer, an
+// old phone) draws fewer: after a second of slow frames the density drops to where a frame
+// should fit, and stays there for the visit.
 void fitCanvas(WebSession& s, double dt) {
-    const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 2; });
-    const double best = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, std::max(1.0, limit));
+    const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 0; });
+    double best = std::max(1.0, emscripten_get_device_pixel_ratio());
+    if (limit > 0) best = std::clamp(limit, 1.0, best);
     if (s.renderRatio <= 0 || s.renderRatio > best) s.renderRatio = best;
     // A tap's place is read in the density it was made in: the density holds still while the
     // player touches or types, and for a second after.
     const ImGuiIO& io = ImGui::GetIO();
-    const bool touched = io.MouseDown[0] || io.WantTextInput ||
-                         io.MousePos.x != s.lastPointer.x || io.MousePos.y != s.lastPointer.y;
+    const bool touched = io.MouseDown[0] || io.WantTextInput || io.MousePos.x != s.lastPointer.x ||
+                         io.MousePos.y != s.lastPointer.y;
     s.lastPointer = io.MousePos;
     s.sinceInput = touched ? 0 : s.sinceInput + dt;
-    if (s.sinceInput < 1) {
+    s.running += dt;
+    // The first frames (shaders, the font atlas) are slow anywhere: they do not count.
+    if (s.sinceInput < 1 || s.running < 2) {
         s.pacingTime = 0;
         s.pacingFrames = 0;
     }
     s.pacingTime += dt;
     ++s.pacingFrames;
     const double mean = s.pacingTime / s.pacingFrames;
-    if (s.pacingTime >= 1 && mean > 1 / 45.0 && s.renderRatio > 1) {
-        s.renderRatio = std::max(1.0, s.renderRatio - 0.5);
+    if (s.pacingTime >= 1 && mean > 1 / 50.0 && s.renderRatio > 1) {
+        // Filling costs the square of the density: one step to where a frame should fit.
+        const double fit = s.renderRatio * std::sqrt((1 / 65.0) / mean);
+        s.renderRatio = std::max(1.0, std::floor(fit * 4) / 4);
         s.pacingTime = 0;
         s.pacingFrames = 0;
-    } else if (s.pacingTime >= 3) {
-        if (mean < 1 / 80.0) s.renderRatio = std::min(best, s.renderRatio + 0.5);
+    } else if (s.pacingTime >= 1) {
         s.pacingTime = 0;
         s.pacingFrames = 0;
     }
@@ -141,7 +145,14 @@ void fitCanvas(WebSession& s, double dt) {
     s.pixelHeight = h;
     emscripten_set_canvas_element_size("#canvas", w, h);
     // GLFW's own resize would ask for full screen whenever the size equals the screen's.
-    EM_ASM({ if (GLFW.active) { GLFW.active.width = $0; GLFW.active.height = $1; } }, w, h);
+    EM_ASM(
+        {
+            if (GLFW.active) {
+                GLFW.active.width = $0;
+                GLFW.active.height = $1;
+            }
+        },
+        w, h);
 }
 
 void frame(void*) {
