@@ -10,9 +10,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The benchmarks are built and run on their own (README); the tests do not need them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_BENCHES=OFF
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The window tests take minutes of real time each: they run once, in the address-checked
+# build below, unless that build is left out.
+window_tests=()
+if [[ "${SOUNDALIKE_SKIP_ASAN:-0}" != 1 ]]; then window_tests=(-E '^WindowGame'); fi
+ctest --test-dir build --output-on-failure -j"$(nproc)" "${window_tests[@]}"
 
 if [[ "${SOUNDALIKE_SKIP_WEB:-0}" != 1 ]] && command -v chromium >/dev/null &&
     command -v em++ >/dev/null; then

@@ -110,7 +110,7 @@ void fitCanvas(WebSession& s, double dt) {
     if (limit > 0) best = std::clamp(limit, 1.0, best);
     if (s.renderRatio <= 0 || s.renderRatio > best) s.renderRatio = best;
     // A tap's place is read in the density it was made in: the density holds still while the
-    // player touches or types, and for a second after.
+    // player touches or types, and for half a second after.
     const ImGuiIO& io = ImGui::GetIO();
     const bool touched = io.MouseDown[0] || io.WantTextInput || io.MousePos.x != s.lastPointer.x ||
                          io.MousePos.y != s.lastPointer.y;
@@ -118,7 +118,7 @@ void fitCanvas(WebSession& s, double dt) {
     s.sinceInput = touched ? 0 : s.sinceInput + dt;
     s.running += dt;
     // The first frames (shaders, the font atlas) are slow anywhere: they do not count.
-    if (s.sinceInput < 1 || s.running < 2) {
+    if (s.sinceInput < 0.5 || s.running < 2) {
         s.pacingTime = 0;
         s.pacingFrames = 0;
     }

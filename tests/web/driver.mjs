@@ -41,23 +41,33 @@ export class WebGame {
   // The box and the pixel ratio come from one reading of the map: the page may change its
   // canvas density between two readings.
   async tap(name, label = '') {
-    await this.waitFor(name, label);
+    // A control drawn faded (a turn's record button while the phone is handed over) does
+    // not act yet: wait until it can.
+    await this.until(async () => { const c = await this.find(name, label); return c && c.enabled !== false; },
+                     20000, `${name}${label ? ` "${label}"` : ''} to be usable`);
     await this.page.waitForTimeout(250); // the page fades in
     const map = await this.map();
     const c = this.pick(map, name, label);
     if (!c) throw new Error(`${name} went away before it was tapped`);
-    const ratio = map.pixelRatio || 1;
-    await this.page.touchscreen.tap((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio);
-    await this.page.waitForTimeout(250);
+    await this.touch(map, c);
+    await this.page.waitForTimeout(150);
   }
   async tapControl(test) {
     const map = await this.map();
     const c = (map.controls || []).find(test);
     if (!c) throw new Error('no such control');
-    const ratio = map.pixelRatio || 1;
-    await this.page.touchscreen.tap((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio);
-    await this.page.waitForTimeout(300);
+    await this.touch(map, c);
+    await this.page.waitForTimeout(200);
     return c;
+  }
+  // A finger on the control's middle for a few frames, then lifted, as a player taps.
+  async touch(map, c) {
+    const ratio = map.pixelRatio || 1;
+    const point = { x: (c.x + c.width / 2) / ratio, y: (c.y + c.height / 2) / ratio };
+    if (!this.cdp) this.cdp = await this.page.context().newCDPSession(this.page);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await this.page.waitForTimeout(100);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   // Steps the settings page's accuracy selector to the wanted item and keeps it.
