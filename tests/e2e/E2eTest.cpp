@@ -47,8 +47,13 @@ class EndToEnd : public ::testing::Test {
         return runCommand("--headless --script '" + path.string() + "' --data-dir '" +
                           dataDir.path().string() + "'");
     }
-    Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {}) {
-        std::string cmd = "cd '" + work.path().string() + "' && '" + SOUNDALIKE_EXE + "' " + args;
+    // `inlineScript`, when given, is written to inline.txt first; `prefix` goes before the
+    // command (a `timeout`).
+    Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {},
+                       const std::string& inlineScript = "", const std::string& prefix = "") {
+        if (!inlineScript.empty()) std::ofstream(work.path() / "inline.txt") << inlineScript;
+        std::string cmd =
+            "cd '" + work.path().string() + "' && " + prefix + "'" + SOUNDALIKE_EXE + "' " + args;
         for (auto& e : extra)
             cmd += " " + e;
         cmd += " >out.txt 2>err.txt";
@@ -233,4 +238,69 @@ TEST_F(EndToEnd, TheSecretNameOpensTheDiagramsOfAPlayersTurn) {
                                     "press showSpectrumData 1\n");
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.err.find("showSpectrumData"), std::string::npos) << plain.err;
+}
+
+TEST_F(EndToEnd, TypedBytesThatAreNotUtf8AreShownStoredAndDumpedAsReplacements) {
+    const Outcome named = runInline("press setMenu categories\nuntil page categories\n"
+                                    "press addCat\npress editPage \"Untitled\"\n"
+                                    "until page editCategory\npress enablePopDelayed\nwait 0.6\n"
+                                    "type inputReciever \"\xFF\xFE\"\npress saveCatName\n"
+                                    "press disablePop\npress exitSub\nwait 1.3\n"
+                                    "press exitCat\nuntil page main\n"
+                                    "press setMenu playerMenu\nuntil page playerMenu\n"
+                                    "type countField 1\npress validateNumOfPlayers\n"
+                                    "type playerName \xFF"
+                                    "Ann\xC3\ndump\n");
+    ASSERT_EQ(named.status, 0) << named.err;
+    const json state = json::parse(named.out);
+    bool shownName = false;
+    for (const auto& t : state["texts"])
+        shownName |= t["field"] == "playerName" && t["text"] == "\xEF\xBF\xBD"
+                                                                "Ann\xEF\xBF\xBD";
+    EXPECT_TRUE(shownName) << named.out;
+    // The renamed category is stored as valid text and comes back after a restart.
+    const Outcome again = runInline("dump\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(json::parse(again.out)["catalog"][0]["catName"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST_F(EndToEnd, EndlessOrAbsurdWaitsAreErrorsOfTheirLine) {
+    for (const char* script : {"wait inf\n", "wait 1e300\n", "wait nan\n", "wait -1\n",
+                               "wait 0.1\nuntil state endResults inf\n",
+                               "wait 0.1\nuntil page main nan\n", "wait 0.1\nwait 3601\n"}) {
+        // `timeout` ends a wait that never would.
+        const Outcome r = runCommand("--headless --script inline.txt --data-dir '" +
+                                         dataDir.path().string() + "'",
+                                     {}, script, "timeout 60 ");
+        const std::string line =
+            std::string(script).starts_with("wait 0.1\n") ? "line 2" : "line 1";
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << script;
+        EXPECT_NE(r.err.find(line), std::string::npos) << script << r.err;
+        EXPECT_NE(r.err.find("seconds"), std::string::npos) << script << r.err;
+    }
+}
+
+TEST_F(EndToEnd, AScriptThatIsNotASaneFileIsAnError) {
+    const fs::path big = work.path() / "big.txt";
+    std::ofstream(big) << std::string(5u << 20, '#');
+    const fs::path longLine = work.path() / "long.txt";
+    std::ofstream(longLine) << "press " << std::string(1u << 20, 'x') << "\n";
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {work.path().string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {(work.path() / "none.txt").string(), "cannot read"},
+        {big.string(), "larger than"},
+        {longLine.string(), "line 1"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runCommand("--headless --script '" + c.path + "' --data-dir '" +
+                                         dataDir.path().string() + "'",
+                                     {}, "", "timeout 60 ");
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << c.path;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.path << "\n" << r.err;
+        // A message quotes only the start of a long line.
+        EXPECT_LT(r.err.size(), 1000u) << c.path;
+    }
 }
