@@ -142,17 +142,21 @@ class Walk {
     }
 
     void report(const std::string& broken) {
+        // The whole walk is written first: it is what the report is for.
+        bool written = false;
+        {
+            std::ofstream replay(options_.replayFile, std::ios::binary | std::ios::trunc);
+            for (const auto& line : history_)
+                replay << line << "\n";
+            written = static_cast<bool>(replay.flush());
+        }
+        const size_t shown = std::min(history_.size(), kLastActions);
         err_ << "soundalike: the walk with seed " << options_.seed << " broke at action " << done_
              << ": " << broken << "\n";
-        err_ << "The last actions (action "
-             << done_ - static_cast<long>(std::min(history_.size(), kLastActions)) + 1 << " on):\n";
-        for (size_t i = history_.size() > kLastActions ? history_.size() - kLastActions : 0;
-             i < history_.size(); ++i)
+        err_ << "The last actions (from action " << done_ - static_cast<long>(shown) + 1 << "):\n";
+        for (size_t i = history_.size() - shown; i < history_.size(); ++i)
             err_ << "  " << excerpt(history_[i]) << "\n";
-        std::ofstream replay(options_.replayFile, std::ios::binary | std::ios::trunc);
-        for (const auto& line : history_)
-            replay << line << "\n";
-        if (replay)
+        if (written)
             err_ << "The whole walk, one action a line: " << options_.replayFile.string()
                  << "\nReplay it on an empty data folder: soundalike --headless --script "
                  << options_.replayFile.string() << " --seed " << options_.seed
