@@ -159,6 +159,7 @@ int runHeadless(int argc, char** argv) {
     engine::Log::setConsoleLevel(engine::LogLevel::Warning);
     engine::Random::seed(options.seed);
     int status = 0;
+    fs::path defaultReplay;
     {
         engine::Engine engine;
         // No device here: the microphone hears silence until a script feeds it.
@@ -175,18 +176,20 @@ int runHeadless(int argc, char** argv) {
             walk.actions = options.monkey;
             walk.seed = options.seed;
             walk.dataDir = engine::Paths::persistentDataPath();
-            walk.replayFile = options.replay.empty()
-                                  ? "monkey-seed-" + std::to_string(options.seed) + ".txt"
-                                  : options.replay;
+            if (options.replay.empty())
+                defaultReplay = "monkey-seed-" + std::to_string(options.seed) + ".txt";
+            walk.replayFile = options.replay.empty() ? defaultReplay : fs::path(options.replay);
             status = headless::runMonkey(engine, walk, std::cout, std::cerr);
         } else {
             status = runScript(engine, options, script);
         }
     }
-    // A clean walk leaves nothing behind; a failed one keeps its folder for a look.
-    if (!walkDir.empty() && status == 0) {
+    // A clean walk leaves nothing behind but the walk asked for with --replay; a failed one
+    // keeps its script and its data folder for a look.
+    if (status == 0) {
         std::error_code ec;
-        fs::remove_all(walkDir, ec);
+        if (!walkDir.empty()) fs::remove_all(walkDir, ec);
+        if (!defaultReplay.empty()) fs::remove(defaultReplay, ec);
     }
     return status;
 }

@@ -172,6 +172,19 @@ std::string Invariants::rows() const {
     return {};
 }
 
+std::string Invariants::records() const {
+    auto* m = menuOf(engine_);
+    if (!m) return {};
+    // Only a game's quiz shares the catalog's records; two categories never do.
+    std::map<const question*, const Subsection*> owner;
+    for (const auto& cat : m->subsec)
+        for (const auto& q : cat->questionList)
+            if (auto [it, fresh] = owner.emplace(q.get(), cat.get()); !fresh)
+                return "the sound \"" + q->soundName + "\" is one record in the categories \"" +
+                       it->second->catName + "\" and \"" + cat->catName + "\"";
+    return {};
+}
+
 std::string Invariants::guards() const {
     const double quiet = engine_.timeExact() - lastPress_;
     for (const auto& flag : guards::all()) {

@@ -34,6 +34,7 @@ class Invariants {
   private:
     std::string pages() const;
     std::string rows() const;
+    std::string records() const;
     std::string documents() const;
     std::string dictionary() const;
     std::string guards() const;

@@ -79,9 +79,14 @@ class Walk {
   public:
     Walk(engine::Engine& engine, const MonkeyOptions& options, std::ostream& err)
         : engine_(engine), options_(options), err_(err), actions_(options.seed),
-          runner_(engine, out_, {}), invariants_(engine, options.dataDir) {}
+          runner_(engine, out_, {}), invariants_(engine, options.dataDir),
+          replay_(options.replayFile, std::ios::binary | std::ios::trunc) {}
 
     int run(std::ostream& out) {
+        if (!replay_) {
+            err_ << "soundalike: cannot write the walk to " << options_.replayFile.string() << "\n";
+            return 1;
+        }
         long nextSettle = 20 + actions_.rng()() % 40;
         long nextHome = 30 + actions_.rng()() % 50;
         while (done_ < options_.actions) {
@@ -105,7 +110,11 @@ class Walk {
     // Carries out one action and checks the invariants; false (after the report) when
     // something broke.
     bool act(const std::string& line) {
-        history_.push_back(line);
+        // The whole walk goes to the replay file as it happens; only the last actions are
+        // kept for the report.
+        replay_ << line << '\n';
+        last_.push_back(line);
+        if (last_.size() > kLastActions) last_.pop_front();
         ++done_;
         std::string broken;
         try {
@@ -142,20 +151,14 @@ class Walk {
     }
 
     void report(const std::string& broken) {
-        // The whole walk is written first: it is what the report is for.
-        bool written = false;
-        {
-            std::ofstream replay(options_.replayFile, std::ios::binary | std::ios::trunc);
-            for (const auto& line : history_)
-                replay << line << "\n";
-            written = static_cast<bool>(replay.flush());
-        }
-        const size_t shown = std::min(history_.size(), kLastActions);
+        // The walk is on disk before anything is printed: it is what the report is for.
+        const bool written = static_cast<bool>(replay_.flush());
         err_ << "soundalike: the walk with seed " << options_.seed << " broke at action " << done_
              << ": " << broken << "\n";
-        err_ << "The last actions (from action " << done_ - static_cast<long>(shown) + 1 << "):\n";
-        for (size_t i = history_.size() - shown; i < history_.size(); ++i)
-            err_ << "  " << excerpt(history_[i]) << "\n";
+        err_ << "The last actions (from action " << done_ - static_cast<long>(last_.size()) + 1
+             << "):\n";
+        for (const auto& line : last_)
+            err_ << "  " << excerpt(line) << "\n";
         if (written)
             err_ << "The whole walk, one action a line: " << options_.replayFile.string()
                  << "\nReplay it on an empty data folder: soundalike --headless --script "
@@ -174,7 +177,8 @@ class Walk {
     std::ostringstream out_; // what `dump` would print; the walker never dumps
     ScriptRunner runner_;
     Invariants invariants_;
-    std::vector<std::string> history_;
+    std::ofstream replay_;
+    std::deque<std::string> last_;
     long done_ = 0;
 };
 

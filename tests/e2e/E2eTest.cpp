@@ -304,3 +304,61 @@ TEST_F(EndToEnd, AScriptThatIsNotASaneFileIsAnError) {
         EXPECT_LT(r.err.size(), 1000u) << c.path;
     }
 }
+
+TEST_F(EndToEnd, TheWalkerStopsAtABrokenInvariantWithAWalkThatReplaysIt) {
+    // A file in sounds/ that no stored sound lists breaks an invariant from the first action.
+    auto plant = [](const fs::path& dir) {
+        fs::create_directories(dir / "sounds");
+        std::ofstream(dir / "sounds" / "100077.wav") << "RIFF";
+    };
+    ASSERT_EQ(runInline("wait 0.1\n").status, 0);
+    plant(dataDir.path());
+    const Outcome walk =
+        runCommand("--headless --monkey 50 --seed 3 --replay walk.txt --data-dir '" +
+                   dataDir.path().string() + "'");
+    EXPECT_EQ(WEXITSTATUS(walk.status), 1);
+    for (const char* part : {"seed 3", "broke at action 1:", "sounds/100077.wav",
+                             "belongs to no stored sound", "The last actions", "walk.txt"})
+        EXPECT_NE(walk.err.find(part), std::string::npos) << part << "\n" << walk.err;
+    const std::string script = slurp(work.path() / "walk.txt");
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 1) << script;
+
+    TempDir fresh;
+    ASSERT_EQ(
+        runCommand("--headless --script inline.txt --data-dir '" + fresh.path().string() + "'", {},
+                   "wait 0.1\n")
+            .status,
+        0);
+    plant(fresh.path());
+    const Outcome replay = runCommand("--headless --script walk.txt --seed 3 --check --data-dir '" +
+                                      fresh.path().string() + "'");
+    EXPECT_EQ(WEXITSTATUS(replay.status), 1);
+    EXPECT_NE(replay.err.find("line 1"), std::string::npos) << replay.err;
+    EXPECT_NE(replay.err.find("belongs to no stored sound"), std::string::npos) << replay.err;
+}
+
+TEST_F(EndToEnd, AWalkIsTheSameForTheSameSeedAndIsAScriptThatRuns) {
+    auto walkOf = [&](int seed, const std::string& file) {
+        TempDir dir;
+        runCommand("--headless --monkey 400 --seed " + std::to_string(seed) + " --replay " + file +
+                   " --data-dir '" + dir.path().string() + "'");
+        return slurp(work.path() / file);
+    };
+    const std::string first = walkOf(5, "a.txt");
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 10);
+    EXPECT_EQ(walkOf(5, "b.txt"), first);
+    EXPECT_NE(walkOf(6, "c.txt"), first);
+    // Every action the walker takes is a line of the script language.
+    TempDir dir;
+    const Outcome replay =
+        runCommand("--headless --script a.txt --seed 5 --data-dir '" + dir.path().string() + "'");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+TEST_F(EndToEnd, AWalkWithoutADataFolderNeverTouchesTheUsersOwn) {
+    const Outcome r = runCommand("--headless --monkey 3 --seed 1", {}, "",
+                                 "SOUNDALIKE_DATA_DIR='" + dataDir.path().string() + "' ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dataDir.path() / "Catalog"));
+    EXPECT_FALSE(fs::exists(work.path() / "monkey-seed-1.txt"));
+}
