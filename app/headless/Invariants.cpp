@@ -140,11 +140,14 @@ std::string Invariants::pages() const {
                        m->GameSetupUI, m->playerMenuUI, m->aboutMenuUI, m->settingsMenuUI,
                        m->instructionMenuUI, m->tipsMenuUI, m->creditsMenuUI, m->chooseQuestionsUI})
         if (shown(page)) on.push_back(page->name);
-    if (on.size() <= 1) return {};
     std::string list;
     for (const auto& name : on)
         list += (list.empty() ? "" : ", ") + name;
-    return "more than one menu page is shown: " + list;
+    // While a round is on screen the menu shows no page at all.
+    if (!on.empty() && Globals::menuState == Globals::menuTab::disabled)
+        return "a menu page is shown while the round is on: " + list;
+    if (on.size() > 1) return "more than one menu page is shown: " + list;
+    return {};
 }
 
 std::string Invariants::rows() const {
