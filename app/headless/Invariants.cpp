@@ -127,12 +127,12 @@ std::string Invariants::broken() {
     return {};
 }
 
-std::string Invariants::log() const {
+std::string Invariants::log() {
     if (exceptions_.empty()) return {};
     return "the log holds an exception: " + exceptions_.front();
 }
 
-std::string Invariants::pages() const {
+std::string Invariants::pages() {
     auto* m = menuOf(engine_);
     if (!m) return {};
     std::vector<std::string> on;
@@ -150,7 +150,7 @@ std::string Invariants::pages() const {
     return {};
 }
 
-std::string Invariants::rows() const {
+std::string Invariants::rows() {
     auto* m = menuOf(engine_);
     if (!m) return {};
     for (auto* page : {m->categoryUI, m->chooseCatUI})
@@ -175,7 +175,7 @@ std::string Invariants::rows() const {
     return {};
 }
 
-std::string Invariants::records() const {
+std::string Invariants::records() {
     auto* m = menuOf(engine_);
     if (!m) return {};
     // Only a game's quiz shares the catalog's records; two categories never do.
@@ -188,7 +188,7 @@ std::string Invariants::records() const {
     return {};
 }
 
-std::string Invariants::guards() const {
+std::string Invariants::guards() {
     const double quiet = engine_.timeExact() - lastPress_;
     for (const auto& flag : guards::all()) {
         const bool recording = flag.value == &Globals::isRecording;
@@ -200,35 +200,40 @@ std::string Invariants::guards() const {
     return {};
 }
 
-std::string Invariants::documents() const {
+std::string Invariants::documents() {
     std::string error;
     auto settings = readDocument(dataDir_ / "GameSettings", error);
     if (!settings) return error;
     auto catalogText = readDocument(dataDir_ / "Catalog", error);
     if (!catalogText) return error;
-    GameCatalog catalog;
-    try {
-        (void)nlohmann::json::parse(*settings).get<GameSettings>();
-    } catch (const std::exception& e) {
-        return std::string("the document GameSettings does not parse: ") + e.what();
+    // A document is parsed again only when it changed since it last parsed.
+    if (settings != settingsText_) {
+        try {
+            (void)nlohmann::json::parse(*settings).get<GameSettings>();
+        } catch (const std::exception& e) {
+            return std::string("the document GameSettings does not parse: ") + e.what();
+        }
+        settingsText_ = std::move(settings);
     }
-    try {
-        catalog = nlohmann::json::parse(*catalogText).get<GameCatalog>();
-    } catch (const std::exception& e) {
-        return std::string("the document Catalog does not parse: ") + e.what();
+    if (catalogText != catalogText_) {
+        GameCatalog catalog;
+        try {
+            catalog = nlohmann::json::parse(*catalogText).get<GameCatalog>();
+        } catch (const std::exception& e) {
+            return std::string("the document Catalog does not parse: ") + e.what();
+        }
+        storedSounds_.clear();
+        for (const auto& cat : catalog.catalogGame)
+            for (const auto& q : cat.questionList)
+                if (isUserSound(q.uniqueID)) storedSounds_.emplace(q.uniqueID, q.soundName);
+        catalogText_ = std::move(catalogText);
     }
     // Every stored user sound has its file; every file is a stored user sound.
-    std::set<int64_t> listed;
-    for (const auto& cat : catalog.catalogGame)
-        for (const auto& q : cat.questionList)
-            if (isUserSound(q.uniqueID)) {
-                listed.insert(q.uniqueID);
-                std::error_code ec;
-                if (!fs::is_regular_file(
-                        dataDir_ / "sounds" / (std::to_string(q.uniqueID) + ".wav"), ec))
-                    return "the stored sound \"" + q.soundName + "\" (" +
-                           std::to_string(q.uniqueID) + ") has no file";
-            }
+    for (const auto& [id, name] : storedSounds_) {
+        std::error_code ec;
+        if (!fs::is_regular_file(dataDir_ / "sounds" / (std::to_string(id) + ".wav"), ec))
+            return "the stored sound \"" + name + "\" (" + std::to_string(id) + ") has no file";
+    }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dataDir_ / "sounds", ec)) {
         const fs::path name = entry.path().filename();
@@ -242,13 +247,13 @@ std::string Invariants::documents() const {
                 id = -1;
             }
         }
-        if (!listed.count(id))
+        if (!storedSounds_.count(id))
             return "the file sounds/" + name.string() + " belongs to no stored sound";
     }
     return {};
 }
 
-std::string Invariants::dictionary() const {
+std::string Invariants::dictionary() {
     auto* m = menuOf(engine_);
     // While the stored sounds load, their entries are still being made.
     if (!m || SavedSoundLoader::loading()) return {};

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,19 +35,22 @@ class Invariants {
     std::string broken();
 
   private:
-    std::string pages() const;
-    std::string rows() const;
-    std::string records() const;
-    std::string documents() const;
-    std::string dictionary() const;
-    std::string guards() const;
-    std::string log() const;
+    std::string pages();
+    std::string rows();
+    std::string records();
+    std::string documents();
+    std::string dictionary();
+    std::string guards();
+    std::string log();
 
     engine::Engine& engine_;
     std::filesystem::path dataDir_;
     double lastPress_ = 0;
     int logSubscription_ = -1;
     std::vector<std::string> exceptions_;
+    // The documents as they last parsed, and the user sounds the stored catalog lists.
+    std::optional<std::string> settingsText_, catalogText_;
+    std::map<int64_t, std::string> storedSounds_;
 };
 
 } // namespace headless
