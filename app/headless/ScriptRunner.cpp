@@ -39,6 +39,8 @@ constexpr double kMaxWait = 3600.0;
 // A generated microphone take lasts at most this long.
 constexpr double kMaxTake = 30.0;
 constexpr int kMicRate = 44100;
+// A WAV file fed to the microphone: the capture takes at most seconds of it.
+constexpr std::uintmax_t kMaxTakeFileBytes = 64u << 20;
 
 std::optional<double> toNumber(const std::string& s) {
     double v = 0;
@@ -235,6 +237,13 @@ void ScriptRunner::mic(const std::vector<Word>& w) {
     if (w[1].text == "tone" || w[1].text == "noise") return micGenerated(w);
     std::string error;
     auto path = resolve(w[1].text);
+    // A pipe or a device would never end (or never open): only regular files are takes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw ScriptError(path.string() + " is not a regular file");
+    if (std::filesystem::file_size(path, ec) > kMaxTakeFileBytes)
+        throw ScriptError(path.string() + " is larger than " +
+                          std::to_string(kMaxTakeFileBytes >> 20) + " MiB");
     auto clip = engine::AudioFileLoader::loadWav(path, &error);
     if (!clip) throw ScriptError("cannot read " + path.string() + ": " + error);
     // Mixed down to one channel, as the microphone delivers.

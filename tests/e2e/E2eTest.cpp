@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include "scene/sounds/Generators.h"
 #include "support/EngineFixture.h"
@@ -191,6 +192,8 @@ TEST_F(EndToEnd, SavedSettingsAreBackAfterARestartAndUnsavedOnesAreDropped) {
 }
 
 TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {
+    // A pipe that nobody writes would block its reader for ever.
+    ASSERT_EQ(mkfifo((work.path() / "fifo.wav").c_str(), 0600), 0);
     struct Case {
         const char* script;
         const char* message;
@@ -199,7 +202,8 @@ TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {
         {"wait 0.1\njump around\n", "line 2"},       {"# comment\n\npress addCat\n", "line 3"},
         {"press setMenu nowhere\n", "line 1"},       {"until page settings 0.5\n", "in vain"},
         {"type noSuchField hello\n", "noSuchField"}, {"press setMenu 9\n", "line 1"},
-        {"mic missing.wav\n", "missing.wav"},
+        {"mic missing.wav\n", "missing.wav"},        {"mic /dev/zero\n", "not a regular file"},
+        {"mic fifo.wav\n", "not a regular file"},
     };
     for (const Case& c : cases) {
         const Outcome r = runInline(c.script);
