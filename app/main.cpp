@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/headless/Headless.h"
 #include "engine/Paths.h"
 #include "platform/sdl/GameApp.h"
-#include "app/headless/Headless.h"
 
 int main(int argc, char** argv) {
     const CommandLine cl = CommandLine::parse(argc, argv);
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         // The headless runner reads the options that follow --headless.
         std::vector<std::string> args = {argv[0]};
         args.insert(args.end(), cl.headlessArgs.begin(), cl.headlessArgs.end());
+        // A --data-dir before --headless counts as if it came after it.
+        if (!cl.dataDir.empty()) args.insert(args.begin() + 1, {"--data-dir", cl.dataDir});
         std::vector<char*> headlessArgv;
         for (auto& a : args)
             headlessArgv.push_back(a.data());

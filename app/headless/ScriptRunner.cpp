@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "app/headless/GeneratedTake.h"
 #include "app/headless/SceneQuery.h"
 #include "engine/AudioFileLoader.h"
 #include "engine/Engine.h"
@@ -19,16 +21,43 @@
 
 namespace headless {
 
+std::string excerpt(const std::string& text) {
+    if (text.size() <= kMaxQuotedChars) return text;
+    // Cut on a character boundary so the excerpt stays readable.
+    std::size_t cut = kMaxQuotedChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kDefaultUntil = 30.0;
+// The longest wait a script may ask for: an hour of game time.
+constexpr double kMaxWait = 3600.0;
+// A generated microphone take lasts at most this long.
+constexpr double kMaxTake = 30.0;
+constexpr int kMicRate = 44100;
+// A WAV file fed to the microphone: the capture takes at most seconds of it.
+constexpr std::uintmax_t kMaxTakeFileBytes = 64u << 20;
 
 std::optional<double> toNumber(const std::string& s) {
     double v = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
     return v;
+}
+
+// A number of seconds a wait may take: finite, not negative, at most kMaxWait.
+double toSeconds(const std::string& s) {
+    auto v = toNumber(s);
+    if (!v || !std::isfinite(*v) || *v < 0)
+        throw ScriptError("\"" + excerpt(s) + "\" is not a number of seconds");
+    if (*v > kMaxWait)
+        throw ScriptError("\"" + excerpt(s) + "\" seconds is longer than a script may wait (" +
+                          std::to_string(static_cast<int>(kMaxWait)) + " s)");
+    return *v;
 }
 
 std::optional<int> toIndex(const std::string& s) {
@@ -105,6 +134,7 @@ void ScriptRunner::run(std::istream& script) {
             }
         }
         runLine(line, n);
+        if (afterLine) afterLine(line, n);
     }
 }
 
@@ -114,7 +144,8 @@ void ScriptRunner::runLine(const std::string& line, int lineNo) {
     try {
         w = splitLine(line);
     } catch (const ScriptError& e) {
-        throw ScriptError("line " + std::to_string(lineNo) + ": " + e.what());
+        throw ScriptError("line " + std::to_string(lineNo) + " (" + excerpt(line) +
+                          "): " + excerpt(e.what()));
     }
     if (w.empty()) return;
     const std::string& action = w[0].text;
@@ -138,7 +169,8 @@ void ScriptRunner::runLine(const std::string& line, int lineNo) {
         else
             throw ScriptError("unknown action \"" + action + "\"");
     } catch (const ScriptError& e) {
-        throw ScriptError("line " + std::to_string(lineNo) + " (" + line + "): " + e.what());
+        throw ScriptError("line " + std::to_string(lineNo) + " (" + excerpt(line) +
+                          "): " + excerpt(e.what()));
     }
 }
 
@@ -200,9 +232,18 @@ void ScriptRunner::select(const std::vector<Word>& w) {
 }
 
 void ScriptRunner::mic(const std::vector<Word>& w) {
-    if (w.size() < 2) throw ScriptError("mic needs a WAV file");
+    if (w.size() < 2)
+        throw ScriptError("mic needs a WAV file, \"tone HZ SECONDS\" or \"noise SECONDS\"");
+    if (w[1].text == "tone" || w[1].text == "noise") return micGenerated(w);
     std::string error;
     auto path = resolve(w[1].text);
+    // A pipe or a device would never end (or never open): only regular files are takes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw ScriptError(path.string() + " is not a regular file");
+    if (std::filesystem::file_size(path, ec) > kMaxTakeFileBytes)
+        throw ScriptError(path.string() + " is larger than " +
+                          std::to_string(kMaxTakeFileBytes >> 20) + " MiB");
     auto clip = engine::AudioFileLoader::loadWav(path, &error);
     if (!clip) throw ScriptError("cannot read " + path.string() + ": " + error);
     // Mixed down to one channel, as the microphone delivers.
@@ -215,27 +256,40 @@ void ScriptRunner::mic(const std::vector<Word>& w) {
             sum += data[i * static_cast<size_t>(ch) + static_cast<size_t>(c)];
         mono[i] = sum / static_cast<float>(ch);
     }
+    feedMicrophone(mono);
+}
+
+void ScriptRunner::micGenerated(const std::vector<Word>& w) {
+    const bool tone = w[1].text == "tone";
+    if (w.size() != (tone ? 4u : 3u))
+        throw ScriptError(tone ? "mic tone needs HZ and SECONDS" : "mic noise needs SECONDS");
+    auto seconds = toNumber(w.back().text);
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds > kMaxTake)
+        throw ScriptError("a take lasts more than 0 and at most " +
+                          std::to_string(static_cast<int>(kMaxTake)) + " seconds");
+    if (!tone) return feedMicrophone(noiseTake(*seconds, kMicRate));
+    auto hz = toNumber(w[2].text);
+    if (!hz || !std::isfinite(*hz) || *hz < 20 || *hz > 20000)
+        throw ScriptError("a tone lies between 20 and 20000 Hz");
+    feedMicrophone(toneTake(*hz, *seconds, kMicRate));
+}
+
+void ScriptRunner::feedMicrophone(const std::vector<float>& samples) {
     auto source = std::make_shared<engine::ScriptedMicrophone>();
-    source->feed(mono);
+    source->feed(samples);
     engine::Microphone::setSource(source);
 }
 
 void ScriptRunner::wait(const std::vector<Word>& w) {
     if (w.size() < 2) throw ScriptError("wait needs seconds");
-    auto s = toNumber(w[1].text);
-    if (!s || *s < 0) throw ScriptError("\"" + w[1].text + "\" is not a number of seconds");
-    advance(*s);
+    advance(toSeconds(w[1].text));
 }
 
 void ScriptRunner::until(const std::vector<Word>& w) {
     if (w.size() < 3 || (w[1].text != "page" && w[1].text != "state"))
         throw ScriptError("until needs \"page MENUTAB\" or \"state STATE\"");
     double limit = kDefaultUntil;
-    if (w.size() > 3) {
-        auto s = toNumber(w[3].text);
-        if (!s || *s < 0) throw ScriptError("\"" + w[3].text + "\" is not a number of seconds");
-        limit = *s;
-    }
+    if (w.size() > 3) limit = toSeconds(w[3].text);
     std::function<bool()> reached;
     if (w[1].text == "page") {
         auto tab = menuTabNamed(w[2].text);

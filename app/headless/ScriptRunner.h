@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +20,11 @@ class ScriptError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Error messages quote at most this many bytes of a line or a word.
+constexpr std::size_t kMaxQuotedChars = 200;
+// The text, cut to kMaxQuotedChars (on a character boundary) with "..." when longer.
+std::string excerpt(const std::string& text);
+
 // One line of a script, split into words; "quoted text" is one word (quotes kept off,
 // `quoted` says it was quoted).
 struct Word {
@@ -36,6 +42,10 @@ class ScriptRunner {
     void run(std::istream& script);
     // One action (without comment); lineNo names it in errors.
     void runLine(const std::string& line, int lineNo);
+    // Called by run() after each line has been carried out (checks may throw ScriptError).
+    std::function<void(const std::string& line, int lineNo)> afterLine;
+    // Game time passes as in a `wait`.
+    void advance(double seconds);
 
   private:
     void press(const std::vector<Word>& w);
@@ -43,13 +53,14 @@ class ScriptRunner {
     void toggle(const std::vector<Word>& w);
     void select(const std::vector<Word>& w);
     void mic(const std::vector<Word>& w);
+    void micGenerated(const std::vector<Word>& w);
+    void feedMicrophone(const std::vector<float>& samples);
     void wait(const std::vector<Word>& w);
     void until(const std::vector<Word>& w);
     void dump(const std::vector<Word>& w);
 
     // One frame of 1/60 s; while worker tasks run, it lets them catch up first.
     void step();
-    void advance(double seconds);
     std::filesystem::path resolve(const std::string& file) const;
 
     engine::Engine& engine_;

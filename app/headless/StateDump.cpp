@@ -103,7 +103,9 @@ std::string dumpState(const engine::Engine& engine) {
                   {"shown", shown},
                   {"texts", texts(scene)}};
     addFlags(state);
-    return state.dump();
+    // Typed text is made valid where it is entered; a byte that still is not UTF-8 is shown
+    // as U+FFFD rather than ending the dump.
+    return state.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string dumpScene(const engine::Engine& engine) {

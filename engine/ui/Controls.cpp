@@ -4,6 +4,7 @@
 
 #include "engine/Guarded.h"
 #include "engine/Object.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 
@@ -82,7 +83,8 @@ std::string limitText(const std::string& s, int limit) {
 
 bool enterText(InputField& f, const std::string& text) {
     if (!usable(f)) return false;
-    f.text = limitText(text, f.characterLimit);
+    // Typed or pasted bytes that are not UTF-8 never reach a name, a document or a dump.
+    f.text = limitText(validUtf8(text), f.characterLimit);
     const char* what = f.fieldName.empty() ? "InputField" : f.fieldName.c_str();
     if (f.onValueChanged) guarded(what, [&] { f.onValueChanged(f.text); });
     if (f.onEndEdit) guarded(what, [&] { f.onEndEdit(f.text); });

@@ -92,7 +92,7 @@ namespace ui {
 // exceptions and end only the handler.
 bool press(Button& b);
 bool setToggle(Toggle& t, bool on);
-// Types text (cut to characterLimit), calls onValueChanged, then onEndEdit.
+// Types text (made valid UTF-8, cut to characterLimit), calls onValueChanged, then onEndEdit.
 bool enterText(InputField& f, const std::string& text);
 bool selectNext(HorizontalSelector& s);
 bool selectPrevious(HorizontalSelector& s);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include "scene/sounds/Generators.h"
 #include "support/EngineFixture.h"
@@ -47,8 +48,13 @@ class EndToEnd : public ::testing::Test {
         return runCommand("--headless --script '" + path.string() + "' --data-dir '" +
                           dataDir.path().string() + "'");
     }
-    Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {}) {
-        std::string cmd = "cd '" + work.path().string() + "' && '" + SOUNDALIKE_EXE + "' " + args;
+    // `inlineScript`, when given, is written to inline.txt first; `prefix` goes before the
+    // command (a `timeout`).
+    Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {},
+                       const std::string& inlineScript = "", const std::string& prefix = "") {
+        if (!inlineScript.empty()) std::ofstream(work.path() / "inline.txt") << inlineScript;
+        std::string cmd =
+            "cd '" + work.path().string() + "' && " + prefix + "'" + SOUNDALIKE_EXE + "' " + args;
         for (auto& e : extra)
             cmd += " " + e;
         cmd += " >out.txt 2>err.txt";
@@ -186,6 +192,8 @@ TEST_F(EndToEnd, SavedSettingsAreBackAfterARestartAndUnsavedOnesAreDropped) {
 }
 
 TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {
+    // A pipe that nobody writes would block its reader for ever.
+    ASSERT_EQ(mkfifo((work.path() / "fifo.wav").c_str(), 0600), 0);
     struct Case {
         const char* script;
         const char* message;
@@ -194,7 +202,8 @@ TEST_F(EndToEnd, AScriptThatCannotGoOnStopsWithItsLine) {
         {"wait 0.1\njump around\n", "line 2"},       {"# comment\n\npress addCat\n", "line 3"},
         {"press setMenu nowhere\n", "line 1"},       {"until page settings 0.5\n", "in vain"},
         {"type noSuchField hello\n", "noSuchField"}, {"press setMenu 9\n", "line 1"},
-        {"mic missing.wav\n", "missing.wav"},
+        {"mic missing.wav\n", "missing.wav"},        {"mic /dev/zero\n", "not a regular file"},
+        {"mic fifo.wav\n", "not a regular file"},
     };
     for (const Case& c : cases) {
         const Outcome r = runInline(c.script);
@@ -267,4 +276,127 @@ TEST_F(EndToEnd, PressesDuringASaveLeaveEveryPageWithItsOwnRows) {
     }
     EXPECT_EQ(sounds(dumped("household.json"), "Untitled"),
               std::vector<std::string>{"Untitled Sound"});
+}
+
+TEST_F(EndToEnd, TypedBytesThatAreNotUtf8AreShownStoredAndDumpedAsReplacements) {
+    const Outcome named = runInline("press setMenu categories\nuntil page categories\n"
+                                    "press addCat\npress editPage \"Untitled\"\n"
+                                    "until page editCategory\npress enablePopDelayed\nwait 0.6\n"
+                                    "type inputReciever \"\xFF\xFE\"\npress saveCatName\n"
+                                    "press disablePop\npress exitSub\nwait 1.3\n"
+                                    "press exitCat\nuntil page main\n"
+                                    "press setMenu playerMenu\nuntil page playerMenu\n"
+                                    "type countField 1\npress validateNumOfPlayers\n"
+                                    "type playerName \xFF"
+                                    "Ann\xC3\ndump\n");
+    ASSERT_EQ(named.status, 0) << named.err;
+    const json state = json::parse(named.out);
+    bool shownName = false;
+    for (const auto& t : state["texts"])
+        shownName |= t["field"] == "playerName" && t["text"] == "\xEF\xBF\xBD"
+                                                                "Ann\xEF\xBF\xBD";
+    EXPECT_TRUE(shownName) << named.out;
+    // The renamed category is stored as valid text and comes back after a restart.
+    const Outcome again = runInline("dump\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(json::parse(again.out)["catalog"][0]["catName"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST_F(EndToEnd, EndlessOrAbsurdWaitsAreErrorsOfTheirLine) {
+    for (const char* script : {"wait inf\n", "wait 1e300\n", "wait nan\n", "wait -1\n",
+                               "wait 0.1\nuntil state endResults inf\n",
+                               "wait 0.1\nuntil page main nan\n", "wait 0.1\nwait 3601\n"}) {
+        // `timeout` ends a wait that never would.
+        const Outcome r = runCommand("--headless --script inline.txt --data-dir '" +
+                                         dataDir.path().string() + "'",
+                                     {}, script, "timeout 60 ");
+        const std::string line =
+            std::string(script).starts_with("wait 0.1\n") ? "line 2" : "line 1";
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << script;
+        EXPECT_NE(r.err.find(line), std::string::npos) << script << r.err;
+        EXPECT_NE(r.err.find("seconds"), std::string::npos) << script << r.err;
+    }
+}
+
+TEST_F(EndToEnd, AScriptThatIsNotASaneFileIsAnError) {
+    const fs::path big = work.path() / "big.txt";
+    std::ofstream(big) << std::string(5u << 20, '#');
+    const fs::path longLine = work.path() / "long.txt";
+    std::ofstream(longLine) << "press " << std::string(1u << 20, 'x') << "\n";
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {work.path().string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {(work.path() / "none.txt").string(), "cannot read"},
+        {big.string(), "larger than"},
+        {longLine.string(), "line 1"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = runCommand("--headless --script '" + c.path + "' --data-dir '" +
+                                         dataDir.path().string() + "'",
+                                     {}, "", "timeout 60 ");
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << c.path;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.path << "\n" << r.err;
+        // A message quotes only the start of a long line.
+        EXPECT_LT(r.err.size(), 1000u) << c.path;
+    }
+}
+
+TEST_F(EndToEnd, TheWalkerStopsAtABrokenInvariantWithAWalkThatReplaysIt) {
+    // A file in sounds/ that no stored sound lists breaks an invariant from the first action.
+    auto plant = [](const fs::path& dir) {
+        fs::create_directories(dir / "sounds");
+        std::ofstream(dir / "sounds" / "100077.wav") << "RIFF";
+    };
+    ASSERT_EQ(runInline("wait 0.1\n").status, 0);
+    plant(dataDir.path());
+    const Outcome walk =
+        runCommand("--headless --monkey 50 --seed 3 --replay walk.txt --data-dir '" +
+                   dataDir.path().string() + "'");
+    EXPECT_EQ(WEXITSTATUS(walk.status), 1);
+    for (const char* part : {"seed 3", "broke at action 1:", "sounds/100077.wav",
+                             "belongs to no stored sound", "The last actions", "walk.txt"})
+        EXPECT_NE(walk.err.find(part), std::string::npos) << part << "\n" << walk.err;
+    const std::string script = slurp(work.path() / "walk.txt");
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 1) << script;
+
+    TempDir fresh;
+    ASSERT_EQ(
+        runCommand("--headless --script inline.txt --data-dir '" + fresh.path().string() + "'", {},
+                   "wait 0.1\n")
+            .status,
+        0);
+    plant(fresh.path());
+    const Outcome replay = runCommand("--headless --script walk.txt --seed 3 --check --data-dir '" +
+                                      fresh.path().string() + "'");
+    EXPECT_EQ(WEXITSTATUS(replay.status), 1);
+    EXPECT_NE(replay.err.find("line 1"), std::string::npos) << replay.err;
+    EXPECT_NE(replay.err.find("belongs to no stored sound"), std::string::npos) << replay.err;
+}
+
+TEST_F(EndToEnd, AWalkIsTheSameForTheSameSeedAndIsAScriptThatRuns) {
+    auto walkOf = [&](int seed, const std::string& file) {
+        TempDir dir;
+        runCommand("--headless --monkey 400 --seed " + std::to_string(seed) + " --replay " + file +
+                   " --data-dir '" + dir.path().string() + "'");
+        return slurp(work.path() / file);
+    };
+    const std::string first = walkOf(5, "a.txt");
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 10);
+    EXPECT_EQ(walkOf(5, "b.txt"), first);
+    EXPECT_NE(walkOf(6, "c.txt"), first);
+    // Every action the walker takes is a line of the script language.
+    TempDir dir;
+    const Outcome replay =
+        runCommand("--headless --script a.txt --seed 5 --data-dir '" + dir.path().string() + "'");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+TEST_F(EndToEnd, AWalkWithoutADataFolderNeverTouchesTheUsersOwn) {
+    const Outcome r = runCommand("--headless --monkey 3 --seed 1", {}, "",
+                                 "SOUNDALIKE_DATA_DIR='" + dataDir.path().string() + "' ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dataDir.path() / "Catalog"));
+    EXPECT_FALSE(fs::exists(work.path() / "monkey-seed-1.txt"));
 }

@@ -1,4 +1,5 @@
 #include "engine/Ui.h"
+#include "engine/Utf8.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -35,6 +36,35 @@ TEST_F(Ui, TextInputIsCutToItsLimitInCharactersNotBytes) {
     EXPECT_EQ(f.text, "J\xC3\xBCr");
     EXPECT_EQ(ended, f.text);
     EXPECT_EQ(ui::limitText("abc", 0), "abc");
+}
+
+TEST_F(Ui, TypedBytesThatAreNotUtf8BecomeReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string typed, kept;
+    } cases[] = {
+        {"J\xC3\xBCrgen \xE6\x97\xA5\xF0\x9F\x90\xA6",
+         "J\xC3\xBCrgen \xE6\x97\xA5\xF0\x9F\x90\xA6"},
+        {"\xFF", r},
+        {"a\xC3", "a" + r},                  // cut off at the end
+        {"\xC3(", r + "("},                  // lead byte without its continuation
+        {"\x80\xBF", r + r},                 // stray continuations
+        {"\xC0\xAF", r + r},                 // overlong '/'
+        {"\xE0\x80\xAF", r + r + r},         // overlong three-byte form
+        {"\xED\xA0\x80", r + r + r},         // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r}, // past U+10FFFF
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(validUtf8(c.typed), c.kept) << c.typed;
+
+    auto& f = make("name")->addComponent<InputField>();
+    f.characterLimit = 2;
+    std::string ended;
+    f.onEndEdit = [&](const std::string& t) { ended = t; };
+    ui::enterText(f, "\xFF\xFFxyz");
+    EXPECT_EQ(f.text, r + r);
+    EXPECT_EQ(ended, f.text);
 }
 
 TEST_F(Ui, SelectorStepsWrapAndRedrawItsLabel) {
