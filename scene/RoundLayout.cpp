@@ -202,6 +202,9 @@ RoundLayout buildRoundLayout(GameObject* parent) {
         "playSoundScoreScreen", results, [l] { l->playSoundScoreScreen(); }, "Play the sound");
     button(
         "changeState", results, [l] { l->changeState(); }, "Continue");
+    // Leaving from the results asks first, as from a turn; the question goes with the page.
+    button(
+        "confirmExitToHome", results, [l] { l->confirmExitToHome(); }, "Leave");
 
     auto* calculating = object("calculatingScoresUI", root, false);
     loop.calculatingScoresUI = calculating;

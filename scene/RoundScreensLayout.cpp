@@ -154,6 +154,7 @@ void placeResults(GameObject& round) {
 
     button(part(results, "playSoundScoreScreenButton"), 20, 864, 236, 76, kType.label);
     button(part(results, "changeStateButton"), 272, 864, 248, 76, 28);
+    button(part(results, "confirmExitToHomeButton"), 16, 16, 64, 64);
 
     GameObject& calculating = part(round, "calculatingScoresUI");
     at(calculating, 70, 360, 400, 200);

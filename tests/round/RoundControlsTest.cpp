@@ -143,4 +143,33 @@ TEST_F(RoundControls, LeaveConfirmationGoesWithTheRecordingScreen) {
     EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "nor over the menu";
 }
 
+TEST_F(RoundControls, TheResultsPageLeadsHomeAfterAskingAndItsQuestionGoesWithIt) {
+    playTurn(siren(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    playTurn(siren(1.0));
+    ASSERT_TRUE(waitForResults());
+    // Asked and declined: the results stay.
+    ASSERT_TRUE(press("confirmExitToHome"));
+    ASSERT_TRUE(shown(loop().confirmNoExitGameplay));
+    ASSERT_TRUE(press("confirmNoExitToHome"));
+    EXPECT_TRUE(shown(loop().currentResultsUI));
+    // Asked and left unanswered: Continue takes the question away with the page.
+    ASSERT_TRUE(press("confirmExitToHome"));
+    ASSERT_TRUE(press("changeState"));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "the next sound starts without it";
+    playTurn(cuckoo(1.0));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    playTurn(cuckoo(1.0));
+    ASSERT_TRUE(waitForResults());
+    // Asked and confirmed: home.
+    ASSERT_TRUE(press("confirmExitToHome"));
+    ASSERT_TRUE(press("backToHome"));
+    advance(1.0);
+    EXPECT_EQ(Globals::currentState, State::Start);
+    EXPECT_EQ(Globals::menuState, Globals::menuTab::main);
+    EXPECT_FALSE(shown(loop().currentResultsUI));
+    EXPECT_FALSE(shown(loop().confirmNoExitGameplay));
+}
+
 } // namespace
