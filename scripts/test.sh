@@ -19,33 +19,72 @@ window_tests=()
 if [[ "${SOUNDALIKE_SKIP_ASAN:-0}" != 1 ]]; then window_tests=(-E '^WindowGame'); fi
 ctest --test-dir build --output-on-failure -j"$(nproc)" "${window_tests[@]}"
 
-if [[ "${SOUNDALIKE_SKIP_WEB:-0}" != 1 ]] && command -v chromium >/dev/null &&
-    command -v em++ >/dev/null; then
-    bash scripts/test-web.sh
-fi
+skip() { [[ "${1:-0}" == 1 ]]; }
+web=1
+if skip "${SOUNDALIKE_SKIP_WEB:-0}" || ! command -v chromium >/dev/null ||
+    ! command -v em++ >/dev/null; then web=0; fi
 
-if [[ "${SOUNDALIKE_SKIP_KILL:-0}" != 1 ]]; then
+if ! skip "${SOUNDALIKE_SKIP_KILL:-0}"; then
     bash scripts/kill-test.sh 10
 fi
 
-if [[ "${SOUNDALIKE_SKIP_ASAN:-0}" != 1 ]]; then
+# Two slow steps spend most of their time waiting (the browser tests, the window tests): the
+# next build runs meanwhile at the lowest priority, on the cores they leave idle.
+background=""
+later() { # COMMAND...: runs it in the background at the lowest priority
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "$@"
+    ) &
+    background=$!
+}
+finish() { # waits for the background step; its failure fails the run
+    if [[ -n "$background" ]]; then
+        wait "$background"
+        background=""
+    fi
+}
+trap '[[ -n "$background" ]] && kill "$background" 2>/dev/null || true' EXIT
+
+build_asan() {
     # Only what the tests need (no benches), at -O1 as the address checker suggests.
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_ASAN=ON \
         -DSOUNDALIKE_BENCHES=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null
     cmake --build build-asan -j"$(nproc)"
+}
+build_tsan() {
+    # -O1 builds a third faster than the default -O2 and is what the race checker suggests.
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_TSAN=ON \
+        -DSOUNDALIKE_BENCHES=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null
+    cmake --build build-tsan -j"$(nproc)" --target test_round test_recorder
+}
+asan_ctest() {
     # A bad access, undefined behaviour or a leak of ours fails the test that met it.
     ASAN_OPTIONS="detect_leaks=1" \
         LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+        ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
+}
+
+if [[ $web == 1 ]]; then
+    bash scripts/test-web.sh build
+    if ! skip "${SOUNDALIKE_SKIP_ASAN:-0}"; then later build_asan; fi
+    bash scripts/test-web.sh run
+    finish
 fi
 
-if [[ "${SOUNDALIKE_SKIP_TSAN:-0}" != 1 ]]; then
-    # -O1 builds a third faster than the default -O2 and is what the race checker suggests.
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_TSAN=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
-    cmake --build build-tsan -j"$(nproc)" --target test_round test_recorder
+if ! skip "${SOUNDALIKE_SKIP_ASAN:-0}"; then
+    [[ $web == 1 ]] || build_asan
+    asan_ctest -E '^WindowGame'
+    if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then later build_tsan; fi
+    asan_ctest -R '^WindowGame'
+    finish
+elif ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
+    build_tsan
+fi
+
+if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
     # A race report makes the test program fail.
     export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-suppressions.txt"
     # Kernels with more address randomisation than this compiler's ThreadSanitizer knows
