@@ -10,6 +10,7 @@
 #include "engine/Ui.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
+#include "platform/HeadlessImGui.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "scene/GameScene.h"
 #include "scene/Style.h"
@@ -25,14 +26,7 @@ using engine::GameObject;
 class Readability : public EngineFixture {
   protected:
     void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels;
-        int w, h;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DisplaySize = ImVec2(540, 960);
+        startHeadlessImGui(540, 960);
         buildGameScene(*engine);
         advance(0.5);
     }

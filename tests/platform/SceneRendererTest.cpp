@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Ui.h"
+#include "platform/HeadlessImGui.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "state/Globals.h"
 
@@ -17,16 +18,7 @@ namespace {
 
 class Harness {
   public:
-    Harness() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels;
-        int w, h;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        setWindow(540, 960);
-    }
+    Harness() { startHeadlessImGui(540, 960); }
     ~Harness() { ImGui::DestroyContext(); }
 
     void setWindow(float w, float h) { ImGui::GetIO().DisplaySize = ImVec2(w, h); }
