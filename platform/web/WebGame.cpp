@@ -37,6 +37,7 @@
 #include "platform/sdl/PlatformLog.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/UiMap.h"
+#include "platform/web/InputQueue.h"
 #include "platform/web/WebAudio.h"
 #include "scene/GameScene.h"
 #include "store/GameState.h"
@@ -66,38 +67,17 @@ struct WebSession {
     double running = 0;     // seconds since the first frame
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
-    double sinceInput = 0; // seconds since the player last touched, moved or typed
-    ImVec2 lastPointer{-1, -1};
     std::string uiMap = "{}";
     bool editingText = false;
 };
 
 WebSession* session = nullptr;
 
-// ImGui sees only whether a key is down when a frame starts: a key released in the same frame
-// as it was pressed (a quick tap, a slow frame, a pasted burst) would never count. Its release
-// waits for the next frame.
-struct KeyEvent {
-    int key, scancode, mods;
-};
-std::vector<int> pressedThisFrame;
-std::vector<KeyEvent> lateReleases;
+InputQueue keys;
 
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action == GLFW_RELEASE && std::find(pressedThisFrame.begin(), pressedThisFrame.end(),
-                                            key) != pressedThisFrame.end()) {
-        lateReleases.push_back({key, scancode, mods});
-        return;
-    }
-    if (action == GLFW_PRESS) pressedThisFrame.push_back(key);
-    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
-}
-
-void releaseLateKeys(GLFWwindow* window) {
-    pressedThisFrame.clear();
-    for (const KeyEvent& up : lateReleases)
-        ImGui_ImplGlfw_KeyCallback(window, up.key, up.scancode, GLFW_RELEASE, up.mods);
-    lateReleases.clear();
+    const auto kind = action == GLFW_RELEASE ? InputQueue::Kind::Release : InputQueue::Kind::Press;
+    keys.add(kind, [=] { ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods); });
 }
 
 // The canvas follows the size of the page at the screen's pixel density (the page may set a
@@ -105,20 +85,21 @@ void releaseLateKeys(GLFWwindow* window) {
 // old phone) draws fewer: after a second of slow frames the density drops to where a frame
 // should fit, and stays there for the visit.
 void fitCanvas(WebSession& s, double dt) {
+    // A tap's place is read in the density it was made in: the density holds still while the
+    // player touches or types, and for half a second after. The page's own stamp counts the
+    // events that arrived since the last frame, which this frame has not read yet.
+    const ImGuiIO& io = ImGui::GetIO();
+    const double sinceEvent = EM_ASM_DOUBLE(
+        { return (performance.now() - (window.soundalikeLastInput || -1e9)) / 1000; });
+    const bool held =
+        s.renderRatio > 0 && (io.MouseDown[0] || io.WantTextInput || sinceEvent < 0.5);
     const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 0; });
     double best = std::max(1.0, emscripten_get_device_pixel_ratio());
     if (limit > 0) best = std::clamp(limit, 1.0, best);
-    if (s.renderRatio <= 0 || s.renderRatio > best) s.renderRatio = best;
-    // A tap's place is read in the density it was made in: the density holds still while the
-    // player touches or types, and for half a second after.
-    const ImGuiIO& io = ImGui::GetIO();
-    const bool touched = io.MouseDown[0] || io.WantTextInput || io.MousePos.x != s.lastPointer.x ||
-                         io.MousePos.y != s.lastPointer.y;
-    s.lastPointer = io.MousePos;
-    s.sinceInput = touched ? 0 : s.sinceInput + dt;
+    if (s.renderRatio <= 0 || (s.renderRatio > best && !held)) s.renderRatio = best;
     s.running += dt;
     // The first frames (shaders, the font atlas) are slow anywhere: they do not count.
-    if (s.sinceInput < 0.5 || s.running < 2) {
+    if (held || s.running < 2) {
         s.pacingTime = 0;
         s.pacingFrames = 0;
     }
@@ -202,7 +183,7 @@ void frame(void*) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     s.textures.endFrame();
-    releaseLateKeys(s.window);
+    keys.endFrame();
 
     s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
                              static_cast<int>(points.x), static_cast<int>(points.y)});
@@ -289,7 +270,10 @@ EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
 
 // Text typed into the page's hidden field (a phone's keyboard, a pasted word).
 EMSCRIPTEN_KEEPALIVE void soundalike_type_text(const char* text) {
-    if (platform::session && text) ImGui::GetIO().AddInputCharactersUTF8(text);
+    if (!platform::session || !text) return;
+    platform::keys.add(platform::InputQueue::Kind::Text, [typed = std::string(text)] {
+        ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
+    });
 }
 
 // The page's storage refused a write: the player is told as for a full disk.

@@ -43,6 +43,10 @@ async function test(name, body, launchArgs = []) {
   const browser = await chromium.launch({ executablePath: chromiumPath, args: [...baseArgs, ...launchArgs] });
   const context = await browser.newContext(phone);
   const page = await context.newPage();
+  // SOUNDALIKE_CPU_SLOWDOWN=4 plays the page on a CPU four times slower, as an old phone.
+  const slowdown = Number(process.env.SOUNDALIKE_CPU_SLOWDOWN || 0);
+  if (slowdown > 1)
+    await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: slowdown });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
@@ -145,6 +149,57 @@ await test('own-sound-kept', async ({ context, page, game }) => {
   const size = await page.evaluate((f) => Module.FS.stat('/data/sounds/' + f).size, files[0]);
   if (size <= 44) throw new Error('the kept recording is empty');
 }, microphone);
+
+// A slow device draws fewer pixels from some moment on; a tap made just before that moment
+// still lands where the finger was.
+await test('density-change-during-tap', async ({ page, game }) => {
+  await open(page, game);
+  await page.waitForTimeout(1500);
+  const map = await game.map();
+  if (map.pixelRatio <= 1) {
+    console.log('     skipped: the page already draws at one canvas pixel per page pixel');
+    return;
+  }
+  // The press and the change of density arrive before the same frame.
+  const c = game.pick(map, 'setMenu', 'Categories');
+  const at = { x: (c.x + c.width / 2) / map.pixelRatio, y: (c.y + c.height / 2) / map.pixelRatio };
+  const mouse = (types, limit) => page.evaluate(({ types, at, limit }) => {
+    if (limit) window.soundalikeMaxPixelRatio = limit;
+    const canvas = document.getElementById('canvas'), box = canvas.getBoundingClientRect();
+    for (const type of types)
+      canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0,
+        buttons: type === 'mouseup' ? 0 : 1, clientX: box.left + at.x, clientY: box.top + at.y }));
+  }, { types, at, limit });
+  await mouse(['mousemove', 'mousedown'], 1);
+  await page.waitForTimeout(150);
+  await mouse(['mousemove', 'mouseup']);
+  await game.waitFor('addCat', '', 10000);
+  await game.until(async () => (await game.map()).pixelRatio === 1, 10000, 'the page to draw fewer pixels');
+});
+
+// Keys that arrive together before one frame (a slow frame, a fast typist) all count, in order,
+// each with the keys that were held when it came.
+await test('keys-in-a-burst', async ({ page, game }) => {
+  await open(page, game);
+  await game.tap('setMenu', 'Play');
+  await game.type('countField', '12');
+  await game.tap('countField');
+  // Ctrl+A, Backspace, 7 and Enter, all in one go before the next frame.
+  await page.evaluate(() => {
+    const field = document.getElementById('keyboard');
+    const key = (type, keyCode, ctrlKey = false) =>
+      field.dispatchEvent(new KeyboardEvent(type, { keyCode, ctrlKey, bubbles: true, cancelable: true }));
+    key('keydown', 17, true); key('keydown', 65, true); key('keyup', 65, true); key('keyup', 17);
+    key('keydown', 8); key('keyup', 8);
+    field.value = '7';
+    field.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    key('keydown', 13); key('keyup', 13);
+  });
+  let held = '';
+  await game.until(async () => (held = (await game.find('countField')).label) === '7', 3000,
+                   'the field to hold what was typed')
+    .catch((e) => { throw new Error(e.message + ' (it holds "' + held + '")'); });
+});
 
 await test('microphone-refused', async ({ page, game }) => {
   await open(page, game);

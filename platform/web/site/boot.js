@@ -122,6 +122,14 @@
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
     canvas.addEventListener(type, onTouch, { capture: true, passive: false });
 
+  // When the player last touched, moved or typed: the game holds its drawing density still
+  // around input, since a position waiting to be read is in the density it was made in.
+  window.soundalikeLastInput = -1e9;
+  const stamp = () => { window.soundalikeLastInput = performance.now(); };
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'mousedown', 'mousemove', 'mouseup',
+                      'wheel', 'keydown', 'keyup', 'input'])
+    window.addEventListener(type, stamp, { capture: true, passive: true });
+
   // For the browser tests: the controls on screen, in CSS pixels of the page.
   window.soundalikeUiMap = () => {
     const map = JSON.parse(Module.UTF8ToString(Module.ccall('soundalike_ui_map', 'number', [], [])));
