@@ -36,7 +36,7 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
                    [&m] { m.chooseRandomSounds(); });
     m.gameSetupRandomSoundsUI = &random;
 
-    auto& number = layout::object(&p, "NumRandomQuestionsUI", {70, 440, 400, 260});
+    auto& number = layout::object(&p, "NumRandomQuestionsUI", {70, 220, 400, 260});
     number.setActive(false);
     layout::label(number, "Question", "How many sounds? (1 to 10)", {0, 0, 400, 50});
     m.numQuestions = &layout::input(number, "Count", "numQuestions", {100, 60, 200, 64}, 3);
