@@ -62,12 +62,13 @@ float textWidth(ImFont* font, float px, const std::string& t) {
     return font->CalcTextSizeA(px, FLT_MAX, 0, t.c_str()).x;
 }
 
-void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t,
-          ImU32 colour, engine::TextAlign align) {
-    if (t.empty() || px < 2) return;
-    const float width = std::max(b.x - a.x, px);
+namespace {
+using Lines = std::vector<std::pair<const char*, const char*>>;
+
+// The text broken into lines of at most `width` at `px`.
+Lines wrapLines(ImFont* font, float px, float width, const std::string& t) {
     const float k = px / font->FontSize;
-    std::vector<std::pair<const char*, const char*>> lines;
+    Lines lines;
     const char* s = t.c_str();
     const char* end = s + t.size();
     while (s < end) {
@@ -83,7 +84,27 @@ void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std:
             if (newline) break;
         }
     }
-    const float lineH = px * 1.15f;
+    return lines;
+}
+
+constexpr float kLineHeight = 1.15f;
+} // namespace
+
+float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t) {
+    const float height = b.y - a.y, floor = px * 0.55f;
+    for (float size = px;; size *= 0.92f) {
+        const float width = std::max(b.x - a.x, size);
+        const auto lines = wrapLines(font, size, width, t);
+        if (size * 0.92f < floor || size * kLineHeight * lines.size() <= height) return size;
+    }
+}
+
+void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t,
+          ImU32 colour, engine::TextAlign align) {
+    if (t.empty() || px < 2) return;
+    const float width = std::max(b.x - a.x, px);
+    const Lines lines = wrapLines(font, px, width, t);
+    const float lineH = px * kLineHeight;
     float y = a.y + std::max(0.f, ((b.y - a.y) - lineH * lines.size()) / 2);
     for (auto [from, to] : lines) {
         const float w = font->CalcTextSizeA(px, FLT_MAX, 0, from, to).x;

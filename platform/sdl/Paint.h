@@ -21,6 +21,9 @@ void focusRing(ImDrawList& dl, ImVec2 a, ImVec2 b, float radius, float s, float 
 // UTF-8 of one code point.
 std::string utf8(unsigned codePoint);
 
+// The size at most `px` at which the text, wrapped to the box's width, fits its height (a long
+// message in a fixed panel); no smaller than a little over half of `px`.
+float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text);
 // Text wrapped to the box's width, aligned as asked and centred vertically.
 void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
           ImU32 colour, engine::TextAlign align);

@@ -438,6 +438,8 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
     default:
         break;
     }
+    // A long text in a fixed box (a message naming a file) gets smaller rather than spill.
+    if (s > 0) size = paint::fittingSize(font, size * s, a, b, shown) / s;
     if (style::contrast(ink, bg) < style::neededContrast(size)) ink = style::inkOn(bg);
     paint::text(dl, font, size * s, a, b, shown, paint::col(ink, alpha), t.align);
     note(item, shown, size, ink, bg);

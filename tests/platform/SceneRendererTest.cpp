@@ -338,3 +338,39 @@ TEST(SceneRenderer, ATurnsRecordButtonIsFadedUntilTheDeviceIsHandedOver) {
     h.frame(eng);
     EXPECT_TRUE(h.control("record")->enabled);
 }
+
+TEST(SceneRenderer, ALongTextGetsSmallerToFitItsBoxAndAShortOneKeepsItsSize) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto page = GameObject::create("mainMenuUI");
+    page->size = {540, 960};
+    page->addComponent<engine::Image>().color = {1, 1, 1, 1};
+    const std::string path = "/home/someone/.local/share/a rather long folder name/Catalog";
+    struct Case {
+        std::string text;
+        bool shrinks;
+    } cases[] = {{"Cannot read " + path + ": it is a folder. The file is left as it is, and "
+                  "nothing is saved over it until a later start can read it.",
+                  true},
+                 {"Saved.", false}};
+    for (const auto& c : cases) {
+        auto& label = add(page.get(), "Message", 40, 300, 420, 100);
+        auto& t = label.addComponent<engine::Text>();
+        t.text = c.text;
+        t.fontSize = 26;
+    }
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+    for (const auto& c : cases) {
+        const auto& drawn = h.renderer.drawnTexts();
+        const auto it = std::find_if(drawn.begin(), drawn.end(),
+                                     [&](const auto& d) { return d.text == c.text; });
+        ASSERT_NE(it, drawn.end()) << c.text;
+        if (c.shrinks) {
+            EXPECT_LT(it->fontSize, 26.f);
+            EXPECT_GE(it->fontSize, 26.f * 0.55f);
+        } else {
+            EXPECT_EQ(it->fontSize, 26.f);
+        }
+    }
+}

@@ -237,6 +237,23 @@ TEST_F(WindowGame, ARecordingWithoutAMicrophoneSaysSo) {
     EXPECT_EQ(desktop.close(), 0);
 }
 
+TEST_F(WindowGame, AnUnreadableCatalogIsNamedOnTheDiskErrorPanel) {
+    // A folder where the catalog belongs: it exists, and cannot be read.
+    fs::create_directories(dir / "data" / "Catalog");
+    launch();
+    ASSERT_TRUE(game.waitFor("DiskErrorsOff", "", 30s)) << "no disk-error panel";
+    const auto texts = game.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Catalog") != std::string::npos;
+    })) << "the panel does not name the file";
+    screenshot("disk-error");
+    ASSERT_TRUE(game.press("DiskErrorsOff"));
+    ASSERT_TRUE(game.press("setMenu", "Categories")) << "the game does not go on";
+    ASSERT_TRUE(game.waitFor("addCat"));
+    EXPECT_EQ(desktop.close(), 0);
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "Catalog")) << "what was there is kept";
+}
+
 namespace {
 
 // A step of a picture tour: a press that must find its control.
