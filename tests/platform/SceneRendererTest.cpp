@@ -348,8 +348,9 @@ TEST(SceneRenderer, ALongTextGetsSmallerToFitItsBoxAndAShortOneKeepsItsSize) {
     struct Case {
         std::string text;
         bool shrinks;
-    } cases[] = {{"Cannot read " + path + ": it is a folder. The file is left as it is, and "
-                  "nothing is saved over it until a later start can read it.",
+    } cases[] = {{"Cannot read " + path +
+                      ": it is a folder. The file is left as it is, and "
+                      "nothing is saved over it until a later start can read it.",
                   true},
                  {"Saved.", false}};
     for (const auto& c : cases) {
