@@ -218,6 +218,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     items_.clear();
     controls_.clear();
     texts_.clear();
+    typing_.reset();
     drawn_.clear();
     background_.clear();
     const auto& l = ctx.layout;
@@ -445,6 +446,7 @@ void SceneRenderer::submitInput(Item& item) {
         ImGui::PopStyleColor(4);
         ImGui::PopStyleVar();
         ImGui::SetWindowFontScale(1);
+        if (ImGui::IsItemActive()) typing_ = Typing{in->fieldName, buffer};
         if (ImGui::IsItemDeactivatedAfterEdit() && in != committed_)
             engine::ui::enterText(*in, buffer);
         note("input", in->fieldName, in->text);

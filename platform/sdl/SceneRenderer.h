@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ class SceneRenderer {
     const std::vector<std::string>& texts() const { return texts_; }
     // Every text painted this frame with its colours.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    // The text field being typed in this frame, and what it holds (a phone's keyboard starts
+    // from it); empty when none is.
+    struct Typing {
+        std::string field, text;
+    };
+    const std::optional<Typing>& typing() const { return typing_; }
 
     static bool isDialog(const engine::GameObject& o);
     // Whether a press of the button would act now; drawn faded when not.
@@ -136,6 +143,7 @@ class SceneRenderer {
     };
     std::map<const engine::Animation*, Playing> tweens_;
     std::map<const engine::InputField*, std::string> editing_;
+    std::optional<Typing> typing_;
     const engine::InputField* committed_ = nullptr; // its typing was ended this frame
     Confetti confetti_;
     TextHeight textHeight_;

@@ -68,7 +68,8 @@ struct WebSession {
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
     std::string uiMap = "{}";
-    bool editingText = false;
+    std::string editingField; // the text field the page's keyboard types into
+    std::string mirrored;     // what the page's field was last given of that text
 };
 
 WebSession* session = nullptr;
@@ -171,11 +172,21 @@ void frame(void*) {
     ctx.listTexts = true;
     s.renderer.draw(s.eng.scene(), ctx, static_cast<float>(dt));
     // A phone shows its keyboard only for a page's own text field: while the game edits a
-    // text, the page's hidden field holds the focus and hands over what is typed.
-    const bool wantsText = ImGui::GetIO().WantTextInput;
-    if (wantsText != s.editingText) {
-        s.editingText = wantsText;
-        EM_ASM({ window.soundalikeKeyboard&& window.soundalikeKeyboard($0); }, wantsText ? 1 : 0);
+    // text, the page's hidden field holds the focus, starting from the text being edited, and
+    // hands over every change made to it.
+    const auto& typing = s.renderer.typing();
+    const std::string field = typing ? typing->field : std::string();
+    if (field != s.editingField) {
+        s.editingField = field;
+        s.mirrored = typing ? typing->text : std::string();
+        EM_ASM({ window.soundalikeKeyboard&& window.soundalikeKeyboard($0, UTF8ToString($1)); },
+               typing ? 1 : 0, s.mirrored.c_str());
+    } else if (typing && typing->text != s.mirrored) {
+        // Changed by other means (a real keyboard's Backspace, the length limit): the page's
+        // field follows, unless the phone's keyboard is composing a word in it.
+        s.mirrored = typing->text;
+        EM_ASM({ window.soundalikeKeyboardText&& window.soundalikeKeyboardText(UTF8ToString($0)); },
+               s.mirrored.c_str());
     }
     ImGui::Render();
     glViewport(0, 0, s.pixelWidth, s.pixelHeight);
@@ -268,9 +279,15 @@ EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
     return out.c_str();
 }
 
-// Text typed into the page's hidden field (a phone's keyboard, a pasted word).
-EMSCRIPTEN_KEEPALIVE void soundalike_type_text(const char* text) {
-    if (!platform::session || !text) return;
+// A change of the page's hidden field (a phone's keyboard, a pasted or corrected word): the
+// characters it took away at its end, then the text it added there.
+EMSCRIPTEN_KEEPALIVE void soundalike_edit_text(int erased, const char* text) {
+    if (!platform::session) return;
+    for (int i = 0; i < std::min(erased, 256); ++i) {
+        platform::onKey(platform::session->window, GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+        platform::onKey(platform::session->window, GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
+    }
+    if (!text || !*text) return;
     platform::keys.add(platform::InputQueue::Kind::Text, [typed = std::string(text)] {
         ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
     });

@@ -201,6 +201,39 @@ await test('keys-in-a-burst', async ({ page, game }) => {
     .catch((e) => { throw new Error(e.message + ' (it holds "' + held + '")'); });
 });
 
+// A phone's keyboard composes a word letter by letter and deletes through the text field
+// itself: the name comes out once, as typed.
+await test('phone-keyboard', async ({ context, page, game }) => {
+  await open(page, game);
+  await game.tap('setMenu', 'Play');
+  await game.type('countField', '2');
+  await game.tap('validateNumOfPlayers');
+  await game.waitFor('playerName');
+  await game.tap('playerName');
+  const cdp = await context.newCDPSession(page);
+  for (const word of ['A', 'An', 'Ann']) {
+    await cdp.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
+    await page.waitForTimeout(120);
+  }
+  await cdp.send('Input.insertText', { text: 'Ann' });
+  await page.waitForTimeout(120);
+  // The keyboard's delete key takes the last letter out of the field; then an e.
+  await page.evaluate(() => {
+    const field = document.getElementById('keyboard');
+    field.value = field.value.slice(0, -1);
+    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteContentBackward' }));
+  });
+  await page.waitForTimeout(120);
+  await cdp.send('Input.insertText', { text: 'e' });
+  await page.waitForTimeout(120);
+  await page.keyboard.press('Enter');
+  let held = '';
+  await game.until(async () => (held = (await game.find('playerName'))?.label ?? '') === 'Ane' ||
+                   !(await game.find('playerName')), 3000, 'the name to be entered')
+    .catch((e) => { throw new Error(e.message + ' (the field holds "' + held + '")'); });
+  if (held !== 'Ane') throw new Error('the name came out as "' + held + '"');
+});
+
 await test('microphone-refused', async ({ page, game }) => {
   await open(page, game);
   await game.tap('setMenu', 'Categories');

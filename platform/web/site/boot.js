@@ -78,21 +78,52 @@
     }],
     onRuntimeInitialized: () => { status.style.display = 'none'; },
   };
-  // The hidden field that brings up a phone's keyboard while the game edits a text. What is
-  // typed goes to the game as text; Enter, Backspace and the arrows reach it as keys.
+  // The hidden field that brings up a phone's keyboard while the game edits a text. It starts
+  // from the text being edited and is never changed under the keyboard, which may be composing
+  // a word ("A", "An", "Ann") or correct one: each change goes to the game as the characters
+  // taken away before the field's caret and the text put there, which the game applies at its
+  // own caret. Enter, Backspace and the arrows of a real keyboard reach the game as keys.
   const keyboard = document.getElementById('keyboard');
-  // Characters come from the field's input events only: its key presses never reach the
-  // game's own key listener (registered later, so this one runs first).
+  // Characters come from the field's changes only: its key presses never reach the game's own
+  // key listener (registered later, so this one runs first).
   window.addEventListener('keypress', (e) => {
     if (e.target === keyboard) e.stopImmediatePropagation();
   }, true);
+  let told = ''; // what the game has been told the field holds
   keyboard.addEventListener('input', () => {
-    if (keyboard.value) Module.ccall('soundalike_type_text', null, ['string'], [keyboard.value]);
-    keyboard.value = '';
+    const was = Array.from(told), now = Array.from(keyboard.value);
+    const caret = Array.from(keyboard.value.slice(0, keyboard.selectionEnd ?? keyboard.value.length)).length;
+    // The change lies between what stayed before it and what stayed after the caret.
+    let before = 0;
+    while (before < caret && before < was.length && before < now.length && was[before] === now[before]) ++before;
+    let after = 0;
+    const room = Math.min(was.length, now.length) - before;
+    while (after < room && after < now.length - caret &&
+           was[was.length - 1 - after] === now[now.length - 1 - after]) ++after;
+    const erased = was.length - after - before, added = now.slice(before, now.length - after).join('');
+    told = keyboard.value;
+    if (erased || added)
+      Module.ccall('soundalike_edit_text', null, ['number', 'string'], [erased, added]);
   });
-  window.soundalikeKeyboard = (on) => {
-    if (on) keyboard.focus({ preventScroll: true });
-    else { keyboard.blur(); Module.canvas.focus({ preventScroll: true }); }
+  let composing = false;
+  keyboard.addEventListener('compositionstart', () => { composing = true; });
+  keyboard.addEventListener('compositionend', () => { composing = false; });
+  const holdAtEnd = () => keyboard.setSelectionRange(keyboard.value.length, keyboard.value.length);
+  // The game's text changed by other means (a real keyboard's Backspace, its length limit).
+  window.soundalikeKeyboardText = (text) => {
+    if (composing || keyboard.value === text) return;
+    keyboard.value = told = text;
+    holdAtEnd();
+  };
+  window.soundalikeKeyboard = (on, text) => {
+    keyboard.value = told = on ? text : '';
+    if (on) {
+      keyboard.focus({ preventScroll: true });
+      holdAtEnd();
+    } else {
+      keyboard.blur();
+      Module.canvas.focus({ preventScroll: true });
+    }
   };
 
   // Touch becomes the mouse that the game's GLFW input reads: one finger presses, moves and
