@@ -209,7 +209,17 @@ await test('phone-keyboard', async ({ context, page, game }) => {
   await game.type('countField', '2');
   await game.tap('validateNumOfPlayers');
   await game.waitFor('playerName');
-  await game.tap('playerName');
+  await page.waitForTimeout(400);
+  // The keyboard comes up from the tap itself (iOS shows it for no later focus): with the
+  // game's frames stopped, the tap alone focuses the page's field.
+  const map = await game.map();
+  await page.evaluate(() => Module.pauseMainLoop());
+  await game.touch(map, game.pick(map, 'playerName'));
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  await page.evaluate(() => Module.resumeMainLoop());
+  if (focused !== 'keyboard') throw new Error('the tap on the name field did not bring up the keyboard');
+  await game.until(async () => (await game.map()).controls.some((c) => c.kind === 'input'), 3000, 'the field');
+  await page.waitForTimeout(300);
   const cdp = await context.newCDPSession(page);
   for (const word of ['A', 'An', 'Ann']) {
     await cdp.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });

@@ -115,7 +115,14 @@
     keyboard.value = told = text;
     holdAtEnd();
   };
+  let editing = false; // whether the game edits a text
+  const focusKeyboardForTap = () => {
+    if (editing) return;
+    keyboard.focus({ preventScroll: true });
+    setTimeout(() => { if (!editing && document.activeElement === keyboard) keyboard.blur(); }, 1000);
+  };
   window.soundalikeKeyboard = (on, text) => {
+    editing = !!on;
     keyboard.value = told = on ? text : '';
     if (on) {
       keyboard.focus({ preventScroll: true });
@@ -136,6 +143,18 @@
       buttons: type === 'mouseup' ? 0 : 1, clientX: touch.clientX, clientY: touch.clientY,
       screenX: touch.screenX, screenY: touch.screenY }));
   };
+  // Some phones (iOS) show their keyboard only for a focus given inside the finger's own event:
+  // a tap that ends on a text field of the last frame focuses the hidden field at once, and the
+  // game fills it when it starts editing (or it lets go again if the game does not).
+  const overTextField = (t) => {
+    try {
+      const map = window.soundalikeUiMap(), ratio = map.pixelRatio || 1;
+      const box = canvas.getBoundingClientRect();
+      const x = (t.clientX - box.left) * ratio, y = (t.clientY - box.top) * ratio;
+      return (map.controls || []).some((c) => c.kind === 'input' && x >= c.x && x < c.x + c.width &&
+                                              y >= c.y && y < c.y + c.height);
+    } catch { return false; }
+  };
   const onTouch = (e) => {
     e.preventDefault();
     e.stopImmediatePropagation();
@@ -146,7 +165,12 @@
         asMouse('mousedown', t);
       } else if (t.identifier === finger) {
         if (e.type === 'touchmove') asMouse('mousemove', t);
-        else { asMouse('mousemove', t); asMouse('mouseup', t); finger = null; }
+        else {
+          asMouse('mousemove', t);
+          asMouse('mouseup', t);
+          finger = null;
+          if (e.type === 'touchend' && overTextField(t)) focusKeyboardForTap();
+        }
       }
     }
   };
