@@ -192,6 +192,24 @@
   };
   window.soundalikeFrameStats = () =>
     Module.UTF8ToString(Module.ccall('soundalike_frame_stats', 'number', [], []));
+  // A phone's browser starts sound suspended until the player touches the page, and lets it
+  // go on only from within a touch, click or key: every sound context the game opens (speakers,
+  // microphone) is resumed from each of those while it is suspended.
+  const soundContexts = [];
+  const NativeContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeContext) {
+    const Tracked = class extends NativeContext {
+      constructor(...args) { super(...args); soundContexts.push(this); }
+    };
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  const resumeSound = () => {
+    for (const c of soundContexts) if (c.state === 'suspended') c.resume().catch(() => {});
+  };
+  for (const type of ['touchend', 'mousedown', 'keydown', 'click'])
+    window.addEventListener(type, resumeSound, { capture: true, passive: true });
+
   const script = document.createElement('script');
   script.src = 'soundalike.js';
   script.onerror = () => say('Soundalike could not be loaded.');
