@@ -94,13 +94,17 @@ void fitCanvas(WebSession& s, double dt) {
         { return (performance.now() - (window.soundalikeLastInput || -1e9)) / 1000; });
     const bool held =
         s.renderRatio > 0 && (io.MouseDown[0] || io.WantTextInput || sinceEvent < 0.5);
-    const double limit = EM_ASM_DOUBLE({ return window.soundalikeMaxPixelRatio || 0; });
-    double best = std::max(1.0, emscripten_get_device_pixel_ratio());
-    if (limit > 0) best = std::clamp(limit, 1.0, best);
-    if (s.renderRatio <= 0 || (s.renderRatio > best && !held)) s.renderRatio = best;
+    // A page may fix the density itself (window.soundalikePixelRatio): then it does not adapt.
+    const double fixed = EM_ASM_DOUBLE({ return window.soundalikePixelRatio || 0; });
+    const double device = std::max(1.0, emscripten_get_device_pixel_ratio());
+    if (fixed > 0) {
+        if (!held || s.renderRatio <= 0) s.renderRatio = std::clamp(fixed, 1.0, device);
+    } else if (s.renderRatio <= 0 || (s.renderRatio > device && !held)) {
+        s.renderRatio = device;
+    }
     s.running += dt;
     // The first frames (shaders, the font atlas) are slow anywhere: they do not count.
-    if (held || s.running < 2) {
+    if (held || fixed > 0 || s.running < 2) {
         s.pacingTime = 0;
         s.pacingFrames = 0;
     }

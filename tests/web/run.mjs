@@ -152,24 +152,22 @@ await test('own-sound-kept', async ({ context, page, game }) => {
 
 // A slow device draws fewer pixels from some moment on; a tap made just before that moment
 // still lands where the finger was.
-await test('density-change-during-tap', async ({ page, game }) => {
+await test('density-change-during-tap', async ({ context, page, game }) => {
+  await context.addInitScript(() => { window.soundalikePixelRatio = 3; });
   await open(page, game);
-  await page.waitForTimeout(1500);
+  await page.waitForTimeout(300);
   const map = await game.map();
-  if (map.pixelRatio <= 1) {
-    console.log('     skipped: the page already draws at one canvas pixel per page pixel');
-    return;
-  }
+  if (map.pixelRatio !== 3) throw new Error('the page draws at ' + map.pixelRatio + ', not at the 3 it was given');
   // The press and the change of density arrive before the same frame.
   const c = game.pick(map, 'setMenu', 'Categories');
   const at = { x: (c.x + c.width / 2) / map.pixelRatio, y: (c.y + c.height / 2) / map.pixelRatio };
-  const mouse = (types, limit) => page.evaluate(({ types, at, limit }) => {
-    if (limit) window.soundalikeMaxPixelRatio = limit;
+  const mouse = (types, ratio) => page.evaluate(({ types, at, ratio }) => {
+    if (ratio) window.soundalikePixelRatio = ratio;
     const canvas = document.getElementById('canvas'), box = canvas.getBoundingClientRect();
     for (const type of types)
       canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0,
         buttons: type === 'mouseup' ? 0 : 1, clientX: box.left + at.x, clientY: box.top + at.y }));
-  }, { types, at, limit });
+  }, { types, at, ratio });
   await mouse(['mousemove', 'mousedown'], 1);
   await page.waitForTimeout(150);
   await mouse(['mousemove', 'mouseup']);
