@@ -81,8 +81,8 @@ void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
     keys.add(kind, [=] { ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods); });
 }
 
-// The canvas follows the size of the page at the screen's pixel density (the page may set a
-// lower limit). A device that cannot fill that many pixels in time (a software renderer, an
+// The canvas follows the size of the page at the screen's pixel density (or at the density the
+// page fixes). A device that cannot fill that many pixels in time (a software renderer, an
 // old phone) draws fewer: after a second of slow frames the density drops to where a frame
 // should fit, and stays there for the visit.
 void fitCanvas(WebSession& s, double dt) {
@@ -284,7 +284,8 @@ EMSCRIPTEN_KEEPALIVE const char* soundalike_frame_stats() {
 }
 
 // A change of the page's hidden field (a phone's keyboard, a pasted or corrected word): the
-// characters it took away at its end, then the text it added there.
+// characters it took away before its caret, then the text it put there; the game applies both
+// at its own caret.
 EMSCRIPTEN_KEEPALIVE void soundalike_edit_text(int erased, const char* text) {
     if (!platform::session) return;
     for (int i = 0; i < std::min(erased, 256); ++i) {
