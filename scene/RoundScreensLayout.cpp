@@ -55,15 +55,14 @@ void unseen(GameObject& o) {
     at(o, 0, 0, 0, 0);
 }
 
-// Keeps a round button at its place while the round parks it for its entrance.
+// A round button's place, where its animation player brings it back when the round has
+// parked it for its entrance.
 void home(GameObject& o, float x, float y, float w, float h) {
     at(o, x, y, w, h);
     auto& s =
         style::give(o, style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).role);
     s.icon = style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).icon;
-    s.hasHome = true;
-    s.homeX = x;
-    s.homeY = y;
+    if (auto* anim = o.getComponent<engine::Animation>()) anim->home = o.position;
 }
 
 void placeRecordingScreen(GameObject& game) {

@@ -101,8 +101,10 @@ Look SceneRenderer::lookOf(const GameObject& o) {
 
 void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
                           int clip) {
-    // A zero-sized element shows nothing, nor do its children.
+    // A zero-sized element shows nothing, nor do its children; nor does one parked off screen
+    // until its animation player brings it back (a turn's record button before the sound).
     if (!o.activeInHierarchy() || at.w <= 0 || at.h <= 0) return;
+    if (const auto* a = o.getComponent<engine::Animation>(); a && a->parked()) return;
     const bool dialog = isDialog(o);
     if (dialog || !o.parent()) {
         auto& [age, seen] = shownFor_[&o];

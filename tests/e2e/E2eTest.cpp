@@ -230,16 +230,17 @@ TEST_F(EndToEnd, TheSecretNameOpensTheDiagramsOfAPlayersTurn) {
     EXPECT_TRUE(has(shown(dumped("diagrams.json")), "fftAnalysisTransitionUI"));
     EXPECT_FALSE(has(shown(dumped("closed.json")), "fftAnalysisTransitionUI"));
     // Without the secret name the rows offer no diagrams at all.
-    const Outcome plain = runInline("press setMenu playerMenu\nuntil page playerMenu\n"
-                                    "type countField 1\npress validateNumOfPlayers\n"
-                                    "type playerName Ann\npress SetNameScreen\n"
-                                    "until page chooseCat\npress chooseSub \"Household\"\n"
-                                    "until page GameSetup\npress chooseRandomSounds\n"
-                                    "type numQuestions 1\npress StartGame\n"
-                                    "until state PlayerInput\npress record\nwait 1\n"
-                                    "press record\nwait 1\npress TransitionPlayer\n"
-                                    "until state currentResults\nwait 2\n"
-                                    "press showSpectrumData 1\n");
+    const Outcome plain =
+        runInline("press setMenu playerMenu\nuntil page playerMenu\n"
+                  "type countField 1\npress validateNumOfPlayers\n"
+                  "type playerName Ann\npress SetNameScreen\n"
+                  "until page chooseCat\npress chooseSub \"Household\"\n"
+                  "until page GameSetup\npress chooseRandomSounds\n"
+                  "type numQuestions 1\npress StartGame\n"
+                  "until state PlayerInput\npress playSound\npress record\nwait 1\n"
+                  "press record\nwait 1\npress TransitionPlayer\n"
+                  "until state currentResults\nwait 2\n"
+                  "press showSpectrumData 1\n");
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.err.find("showSpectrumData"), std::string::npos) << plain.err;
 }

@@ -339,6 +339,34 @@ TEST(SceneRenderer, ATurnsRecordButtonIsFadedUntilTheDeviceIsHandedOver) {
     EXPECT_TRUE(h.control("record")->enabled);
 }
 
+TEST(SceneRenderer, AButtonParkedForItsEntranceIsNeitherDrawnNorPressedUntilItComesHome) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto game = GameObject::create("gameUI");
+    game->size = {540, 960};
+    auto& b = add(game.get(), "recordButton", 170, 300, 200, 200);
+    int presses = 0;
+    auto& button = b.addComponent<engine::Button>();
+    button.operation = "record";
+    button.onClick = [&] { ++presses; };
+    auto& anim = b.addComponent<engine::Animation>();
+    engine::AnimationClip opening;
+    opening.name = "OpenRecording";
+    anim.addClip(opening);
+    anim.home = b.position;
+    b.position = {-10000, 0, 0}; // parked by the round
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+    EXPECT_EQ(h.control("record"), nullptr);
+    h.click(eng, 270, 400); // where it would sit
+    EXPECT_EQ(presses, 0);
+    anim.play("OpenRecording");
+    h.frame(eng);
+    ASSERT_NE(h.control("record"), nullptr);
+    h.click(eng, 270, 400);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST(SceneRenderer, ALongTextGetsSmallerToFitItsBoxAndAShortOneKeepsItsSize) {
     engine::Engine eng{engine::Engine::Options{false, true}};
     auto page = GameObject::create("mainMenuUI");

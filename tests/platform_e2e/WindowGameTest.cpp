@@ -330,6 +330,19 @@ TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
     TOUR(game.waitFor("TransitionPlayer", "Ann", 30s));
     TOUR(game.waitForText("Next player", false));
     screenshot("recording-tutorial");
+    // A turn begins with the sound: the record button comes with its first play, and the
+    // take's play button with the take.
+    auto shows = [&](const std::string& name) {
+        for (const auto& c : game.controls())
+            if (c.name == name) return true;
+        return false;
+    };
+    EXPECT_FALSE(shows("record")) << "a record button before the sound was heard";
+    EXPECT_FALSE(shows("play"));
+    TOUR(game.press("playSound"));
+    TOUR(game.waitFor("record"));
+    EXPECT_FALSE(shows("play"));
+    screenshot("recording-after-listening");
     TOUR(game.press("confirmExitToHome"));
     TOUR(game.waitFor("backToHome"));
     screenshot("recording-leave-confirmation");

@@ -2,6 +2,8 @@
 // the next sound, the tutorial overlay and the leave-confirmation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/AudioRecorder.h"
 #include "effects/UIAnimationManager.h"
 #include "round/MainGameLoop.h"
@@ -53,11 +55,58 @@ TEST_F(RoundControls, PlayOriginalTogglesAndFirstPressRevealsTheRecordButton) {
     EXPECT_FALSE(originalPlaying());
 }
 
+TEST_F(RoundControls, TheRecordButtonAndTheTakesPlayButtonAppearOnlyOnceTheSoundWasHeard) {
+    // Nobody imitates a sound they never heard: at the turn's start neither button shows.
+    // The shown, usable button of that operation in the current player's slot.
+    auto shownButton = [&](const char* op) -> engine::Component* {
+        const AudioRecorder* slot = currentSlot();
+        for (const auto& c : engine::ui::findControls(scene()))
+            for (auto* o = &c.control->gameObject(); o && slot; o = o->parent())
+                if (o == &slot->gameObject() && c.name == op) return c.control;
+        return nullptr;
+    };
+    ASSERT_TRUE(loop().gameLoopUI->activeInHierarchy());
+    EXPECT_EQ(shownButton("record"), nullptr);
+    EXPECT_EQ(shownButton("play"), nullptr);
+    AudioRecorder* slot = currentSlot();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->recordButtonAnimator && slot->playButtonAnimator);
+    auto& recordObject = slot->recordButtonAnimator->gameObject();
+    engine::Button* hidden = recordObject.getComponent<engine::Button>();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(engine::ui::press(*hidden)) << "a press on the parked button does nothing";
+    EXPECT_FALSE(Globals::isRecording);
+
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_NE(shownButton("record"), nullptr) << "the first play brings the record button";
+    EXPECT_EQ(shownButton("play"), nullptr) << "there is no take to play yet";
+    const auto home = recordObject.position;
+    EXPECT_LT(std::abs(home.x), 1000.f);
+
+    mic->feed(siren(0.6));
+    ASSERT_TRUE(press("record"));
+    advance(0.7);
+    ASSERT_TRUE(press("record"));
+    EXPECT_NE(shownButton("play"), nullptr) << "the take can be played back";
+    EXPECT_EQ(recordObject.position, home);
+
+    // The next player's turn starts the same way.
+    ASSERT_TRUE(press("TransitionPlayer"));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_EQ(shownButton("record"), nullptr);
+    EXPECT_EQ(shownButton("play"), nullptr);
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_NE(shownButton("record"), nullptr);
+}
+
 TEST_F(RoundControls, PlayOriginalStopsThePlaybackOfTheTakeAndPlaysNothingMore) {
+    listen();
+    ASSERT_TRUE(press("playSound"));
+    ASSERT_FALSE(originalPlaying());
     mic->feed(siren(0.6));
     ASSERT_TRUE(press("record"));
     advance(0.4);
-    // While the player records, no sound changes; the first press still reveals the button.
+    // While the player records, no sound changes.
     ASSERT_TRUE(press("playSound"));
     EXPECT_FALSE(originalPlaying());
     EXPECT_TRUE(recordButton()->startStart);
