@@ -390,7 +390,8 @@ void SceneRenderer::submitInput(Item& item) {
         claim("##backdrop", ImVec2(l.origin.x, l.origin.y),
               ImVec2(PortraitLayout::kWidth * l.scale, PortraitLayout::kHeight * l.scale));
     } else if (auto* button = o.getComponent<engine::Button>(); button && button->interactable) {
-        if (claim("##button", a, size)) engine::ui::press(*button);
+        // A control drawn disabled takes the click and does nothing with it.
+        if (claim("##button", a, size) && canAct(*button)) engine::ui::press(*button);
         item.hovered = ImGui::IsItemHovered();
         item.held = ImGui::IsItemActive();
         // For a player on the keyboard, a new page or popup puts the focus on its main

@@ -16,6 +16,7 @@
 #include "platform/sdl/SceneRendererItem.h"
 #include "round/MainGameLoop.h"
 #include "round/ScoreRowText.h"
+#include "state/ControlGuards.h"
 #include "state/Globals.h"
 #include "state/player.h"
 
@@ -79,9 +80,10 @@ bool doneCanAct() {
 
 bool SceneRenderer::canAct(const engine::Button& button) {
     if (!button.interactable) return false;
+    // A guarded control is disabled while its handler would drop the press (a turn's record
+    // button while the phone is handed over, a category's page while it is rebuilt).
+    if (ControlGuards::held(button.operation)) return false;
     if (button.operation == "TransitionPlayer") return doneCanAct();
-    // A turn's record button waits for the hand-over to the player to end.
-    if (button.operation == "record") return !Globals::globalMutexTransition;
     return true;
 }
 
