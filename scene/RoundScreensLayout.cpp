@@ -86,6 +86,8 @@ void placeRecordingScreen(GameObject& game) {
     home(record, 170, 30, 200, 200);
     unseen(part(record, "MicLogo"));
     unseen(part(slot, "NextArrow"));
+    // Between the sound's name and the record button: the take was too quiet to keep.
+    label(part(slot, "TooQuietText"), 20, -18, 500, 46, kType.caption, Role::Plain);
     GameObject& play = part(slot, "playButton");
     home(play, 404, 80, 100, 100);
     unseen(part(play, "PlayLogo"));

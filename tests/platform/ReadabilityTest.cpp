@@ -167,6 +167,7 @@ TEST_F(Readability, TheRoundsScreensReadForNinePlayers) {
                     score->getComponent<engine::Text>()->text = "85.5%";
                 if (auto* rank = o->find("playerRankText"))
                     rank->getComponent<engine::Text>()->text = "4";
+                if (auto* quiet = o->find("TooQuietText")) quiet->setActive(true);
             }
         for (const char* place : {"Place1st", "Place2nd", "Place3rd"})
             if (GameObject* o = p.find(place)) {

@@ -222,3 +222,50 @@ TEST_F(RoundControls, TheResultsPageLeadsHomeAfterAskingAndItsQuestionGoesWithIt
 }
 
 } // namespace
+
+namespace {
+using namespace testsound;
+
+class QuietTakes : public RoundFixture {
+  protected:
+    void SetUp() override {
+        addPlayers({"Ann", "Bob"});
+        makeQuiz({siren(1.0)});
+        startRound();
+        ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    }
+    // The slot's notice, when it is shown.
+    std::string quietNotice() {
+        AudioRecorder* slot = currentSlot();
+        if (!slot) return "";
+        auto* o = slot->gameObject().find("TooQuietText");
+        if (!o || !o->activeInHierarchy()) return "";
+        return o->getComponent<engine::Text>()->text;
+    }
+    void take(const std::vector<float>& samples) {
+        listen();
+        mic->feed(samples);
+        ASSERT_TRUE(press("record"));
+        advance(static_cast<double>(samples.size()) / kRate + 0.2);
+        ASSERT_TRUE(press("record"));
+        ASSERT_FALSE(Globals::isRecording);
+    }
+};
+
+TEST_F(QuietTakes, ATakeTooQuietToKeepIsSaidSoWhileThePlayerCanRecordAgain) {
+    EXPECT_EQ(quietNotice(), "");
+    take(siren(0.8, 0.02f)); // about -34 dBFS at its loudest: nothing is kept
+    EXPECT_EQ(quietNotice(), "Too quiet \u2014 hold the microphone closer and try again");
+    take(siren(0.8)); // a take that is kept
+    EXPECT_EQ(quietNotice(), "") << "the louder take is kept";
+    take(siren(0.8, 0.02f));
+    EXPECT_NE(quietNotice(), "");
+    // The player goes on all the same; the next one starts without the notice.
+    ASSERT_TRUE(press("TransitionPlayer"));
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    EXPECT_EQ(quietNotice(), "");
+    take(siren(0.8, 0.3f));
+    EXPECT_EQ(quietNotice(), "") << "a take that is heard says nothing";
+}
+
+} // namespace
