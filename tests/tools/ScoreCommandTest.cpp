@@ -154,6 +154,10 @@ TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
     EXPECT_EQ(run({o, o}).out, "99.999\n");
     EXPECT_EQ(run({"--no-trim", file("stereo.wav"), o}).out, "99.999\n");
     EXPECT_EQ(run({file("empty.wav"), o}).out, "0.000\n"); // nothing to imitate
+    // Silence is nothing to imitate either, trimmed away or not, as in a round.
+    const std::string quiet = silence("quiet.wav", 44100, 1).string(), t = tone(44100);
+    EXPECT_EQ(run({quiet, t}).out, "0.000\n");
+    EXPECT_EQ(run({"--no-trim", quiet, t}).out, "0.000\n");
 
     // The same computation done by hand: original with its loudness list, then the mimic.
     SoundData a, b;
