@@ -2,10 +2,14 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/CompareScript.h"
@@ -138,6 +143,29 @@ TEST_F(ScoreCommand, UnreadableFilesAreNamedOnOneLineAndExitOne) {
         EXPECT_NE(r.err.find(bad), std::string::npos);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     }
+}
+
+TEST_F(ScoreCommand, APipeIsRefusedWithoutWaitingForAWriter) {
+    const fs::path pipe = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // Should the command wait on the pipe after all, a writer comes and the test fails instead
+    // of hanging.
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!ended) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const Outcome r = run({pipe.string(), file("original.wav")});
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "soundalike-score: cannot read " + pipe.string() + ": it is not a regular file\n");
 }
 
 TEST_F(ScoreCommand, HelpAndVersion) {
