@@ -1,12 +1,17 @@
 #include "engine/AudioFileDecoder.h"
 
+#include <fcntl.h>
 #include <samplerate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace engine {
 
@@ -153,13 +158,33 @@ bool decodeToMono(SNDFILE* file, const SF_INFO& info, std::vector<float>& mono,
 
 bool decodeFileToMono(const std::filesystem::path& path, std::vector<float>& mono,
                       std::string& error) {
-    SF_INFO info{};
-    SNDFILE* raw = sf_open(path.c_str(), SFM_READ, &info);
-    if (!raw) {
-        mono.clear();
-        error = sf_strerror(nullptr);
+    mono.clear();
+    const auto fail = [&](std::string why) {
+        error = std::move(why);
         return false;
-    }
+    };
+    // Not blocking: a pipe or a device in a sound's place is refused at once instead of
+    // holding its reading thread for ever.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = descriptor.fd;
+    if (fd < 0) return fail(std::generic_category().message(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return fail(std::generic_category().message(errno));
+    if (S_ISDIR(status.st_mode)) return fail("it is a folder");
+    if (!S_ISREG(status.st_mode)) return fail("it is not a regular file");
+    // libsndfile keeps the reason of a failed open in one buffer for the whole process, which
+    // another thread's failure may overwrite meanwhile: the reason given here is this file's.
+    SF_INFO info{};
+    SNDFILE* raw = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!raw)
+        return fail("it is not a sound file that can be read (an unknown format, an unsupported "
+                    "encoding or a damaged file)");
+    // Closed before the descriptor it reads.
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(raw, sf_close);
     return decodeToMono(file.get(), info, mono, error);
 }

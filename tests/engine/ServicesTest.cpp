@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
 #include "support/EngineFixture.h"
+#include "support/StalledReads.h"
 #include "support/WavFiles.h"
 
 using namespace engine;
@@ -65,29 +66,47 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
     }
 }
 
-TEST_F(Services, LoaderGivesNoClipForMissingOrMalformedFiles) {
-    auto garbage = dataDir.path() / "garbage.wav";
-    std::ofstream(garbage) << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
-    auto empty = dataDir.path() / "empty.wav";
-    std::ofstream{empty};
-    for (auto& p : {garbage, empty, dataDir.path() / "missing.wav"}) {
-        SCOPED_TRACE(p.string());
-        auto r = loadWavAsync(p);
-        EXPECT_EQ(await(*engine, r), nullptr);
-        EXPECT_TRUE(r->done());
-        EXPECT_FALSE(r->error().empty());
+TEST_F(Services, FailedReadsAtOnceEachSayWhyTheirFileFailed) {
+    // Files that fail for different reasons, read at the same time: each reason is its own.
+    const fs::path dir = dataDir.path();
+    std::ofstream(dir / "garbage.wav") << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
+    std::ofstream{dir / "empty.wav"};
+    fs::create_directories(dir / "folder.wav");
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0644), 0);
+    const std::pair<fs::path, const char*> kinds[] = {
+        {dir / "garbage.wav", "not a sound file that can be read"},
+        {dir / "empty.wav", "not a sound file that can be read"},
+        {dir / "missing.wav", "No such file or directory"},
+        {dir / "folder.wav", "it is a folder"},
+        {dir / "pipe.wav", "it is not a regular file"}, // refused, not waited for
+    };
+    std::vector<std::pair<std::shared_ptr<AudioFileLoader::Request>, const char*>> reads;
+    for (int round = 0; round < 8; ++round)
+        for (const auto& [path, reason] : kinds)
+            reads.emplace_back(loadWavAsync(path), reason);
+    for (const auto& [request, reason] : reads) {
+        SCOPED_TRACE(request->path().string());
+        EXPECT_EQ(await(*engine, request), nullptr);
+        ASSERT_TRUE(request->done());
+        const std::string error = request->error();
+        EXPECT_EQ(error.rfind(request->path().string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
+    // Should a read wait on the pipe after all, a writer sets it free.
+    const int fd = ::open((dir / "pipe.wav").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
 }
 
 TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
-    // As many hanging reads as the machine has cores: reading a pipe waits for a writer.
+    // As many hanging reads as the machine has cores, of files that are not there.
     const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    std::set<fs::path> paths;
+    for (unsigned i = 0; i < n; ++i)
+        paths.insert(dataDir.path() / ("stalled" + std::to_string(i) + ".wav"));
+    StalledReads stalled(paths);
     std::vector<std::shared_ptr<AudioFileLoader::Request>> stuck;
-    for (unsigned i = 0; i < n; ++i) {
-        auto pipe = dataDir.path() / ("pipe" + std::to_string(i) + ".wav");
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-        stuck.push_back(loadWavAsync(pipe));
-    }
+    for (const auto& p : paths)
+        stuck.push_back(loadWavAsync(p));
     std::vector<TaskHandle> work;
     for (unsigned i = 0; i < 2 * n; ++i)
         work.push_back(TaskPool::run([] {}));
@@ -100,21 +119,12 @@ TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
     EXPECT_TRUE(allDone()) << "the pool's work waited for files that hang";
     EXPECT_TRUE(std::none_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); }));
 
-    // Writers come and go until every read has given up on its pipe.
-    auto readsDone = [&] {
-        return std::all_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); });
-    };
-    for (int i = 0; i < 5000 && !readsDone(); ++i) {
-        for (unsigned k = 0; k < n; ++k) {
-            auto pipe = dataDir.path() / ("pipe" + std::to_string(k) + ".wav");
-            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Set free, every read ends: the files are not there.
+    stalled.release();
+    for (auto& r : stuck) {
+        EXPECT_EQ(await(*engine, r), nullptr);
+        EXPECT_TRUE(r->done());
     }
-    TaskPool::waitAll();
-    for (auto& r : stuck)
-        EXPECT_EQ(r->clip(), nullptr);
 }
 
 TEST_F(Services, APoolTaskAloneUsesEveryCore) {

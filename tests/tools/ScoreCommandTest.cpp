@@ -2,10 +2,14 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/CompareScript.h"
@@ -140,6 +145,29 @@ TEST_F(ScoreCommand, UnreadableFilesAreNamedOnOneLineAndExitOne) {
     }
 }
 
+TEST_F(ScoreCommand, APipeIsRefusedWithoutWaitingForAWriter) {
+    const fs::path pipe = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // Should the command wait on the pipe after all, a writer comes and the test fails instead
+    // of hanging.
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!ended) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const Outcome r = run({pipe.string(), file("original.wav")});
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "soundalike-score: cannot read " + pipe.string() + ": it is not a regular file\n");
+}
+
 TEST_F(ScoreCommand, HelpAndVersion) {
     Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
@@ -154,6 +182,10 @@ TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
     EXPECT_EQ(run({o, o}).out, "99.999\n");
     EXPECT_EQ(run({"--no-trim", file("stereo.wav"), o}).out, "99.999\n");
     EXPECT_EQ(run({file("empty.wav"), o}).out, "0.000\n"); // nothing to imitate
+    // Silence is nothing to imitate either, trimmed away or not, as in a round.
+    const std::string quiet = silence("quiet.wav", 44100, 1).string(), t = tone(44100);
+    EXPECT_EQ(run({quiet, t}).out, "0.000\n");
+    EXPECT_EQ(run({"--no-trim", quiet, t}).out, "0.000\n");
 
     // The same computation done by hand: original with its loudness list, then the mimic.
     SoundData a, b;
