@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -210,6 +211,47 @@ void ObjectStore::save(const std::string& key, const nlohmann::json& value) {
     writeFileAtomically(pathOf(key), text);
 }
 
+namespace {
+std::string megabytes(unsigned long long bytes) {
+    char mb[32];
+    std::snprintf(mb, sizeof mb, "%.1f MB", double(bytes) / double(1 << 20));
+    return mb;
+}
+
+// Walks a document's syntax without building it, and stops at the first level past the
+// limit (or the first syntax error).
+class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    std::string problem;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return deeper(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return deeper(); }
+    bool end_array() override { return --depth_, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+        problem = e.what();
+        return false;
+    }
+
+  private:
+    bool deeper() {
+        if (++depth_ <= ObjectStore::kMaxDocumentDepth) return true;
+        problem =
+            "nested more than " + std::to_string(ObjectStore::kMaxDocumentDepth) + " levels deep";
+        return false;
+    }
+    int depth_ = 0;
+};
+} // namespace
+
 bool ObjectStore::readText(const std::string& key, std::string& out) {
     const fs::path p = pathOf(key);
     struct stat info {};
@@ -227,27 +269,57 @@ bool ObjectStore::readText(const std::string& key, std::string& out) {
     }
     std::string text;
     int err = 0;
+    bool tooLarge = false;
     if (::fstat(fd, &info) != 0) {
         err = errno;
     } else if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         failRead(p, "Cannot read " + p.string() + ": " +
                         (S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file"));
+    } else if (static_cast<unsigned long long>(info.st_size) > kMaxDocumentBytes) {
+        tooLarge = true;
     } else {
+        // Never more than the limit, even from a file that grows while it is read.
         char buf[65536];
-        for (;;) {
+        while (!tooLarge) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) err = errno;
             if (n <= 0) break;
             text.append(buf, std::size_t(n));
+            tooLarge = text.size() > kMaxDocumentBytes;
         }
     }
     ::close(fd);
     if (err != 0) failRead(p, sysError("Cannot read", p, err));
     release(p);
+    if (tooLarge) {
+        const auto size = std::max<unsigned long long>(
+            static_cast<unsigned long long>(info.st_size), text.size());
+        setAside(key, "it is " + megabytes(size) + ", over the " + megabytes(kMaxDocumentBytes) +
+                          " a document may hold");
+        return false;
+    }
     out = std::move(text);
     return true;
+}
+
+std::optional<nlohmann::json> ObjectStore::readJson(const std::string& key) {
+    std::string text;
+    if (!readText(key, text)) return std::nullopt;
+    // Checked before anything is built: a value nested without limit would be built fine,
+    // but every later walk over it (a message that prints it, a copy) would overflow the stack.
+    DepthCheck check;
+    if (!nlohmann::json::sax_parse(text, &check)) {
+        setAside(key, check.problem.empty() ? "not JSON" : check.problem);
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        setAside(key, e.what());
+        return std::nullopt;
+    }
 }
 
 fs::path ObjectStore::moveAside(const std::string& key, const std::string& why) {
@@ -278,14 +350,8 @@ void ObjectStore::setAside(const std::string& key, const std::string& why) {
 }
 
 nlohmann::json ObjectStore::load(const std::string& key, const nlohmann::json& def) {
-    std::string text;
-    if (!readText(key, text)) return def;
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        setAside(key, e.what());
-        return def;
-    }
+    std::optional<nlohmann::json> doc = readJson(key);
+    return doc ? std::move(*doc) : def;
 }
 
 } // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Microphone.h"
+#include "engine/ObjectStoreLock.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "scene/GameScene.h"
@@ -156,6 +157,12 @@ int runHeadless(int argc, char** argv) {
         engine::Paths::setDataDir(walkDir);
     }
 
+    // A second copy on the same folder would write over the first one's saves.
+    engine::ObjectStoreLock lock(engine::Paths::persistentDataPath());
+    if (lock.takenByAnother()) {
+        std::cerr << "soundalike: " << lock.message() << "\n";
+        return 1;
+    }
     engine::Log::setConsoleLevel(engine::LogLevel::Warning);
     engine::Random::seed(options.seed);
     int status = 0;

@@ -14,6 +14,8 @@
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
+#include "engine/ObjectStoreLock.h"
+#include "engine/Paths.h"
 #include "engine/TaskPool.h"
 #include "platform/sdl/AudioDevices.h"
 #include "platform/sdl/FontLocator.h"
@@ -91,6 +93,15 @@ int runGame(const GameOptions& options) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
         std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    // A second copy on the same folder would write over the first one's saves.
+    engine::ObjectStoreLock lock(engine::Paths::persistentDataPath());
+    if (lock.takenByAnother()) {
+        std::fprintf(stderr, "soundalike: %s\n", lock.message().c_str());
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Soundalike is already running",
+                                     lock.message().c_str(), nullptr) != 0)
+            logWarning(std::string("The message could not be shown: ") + SDL_GetError());
         return 1;
     }
     WindowOptions wo;

@@ -3,9 +3,13 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "AudioCheck.h"
@@ -252,6 +256,43 @@ TEST_F(WindowGame, AnUnreadableCatalogIsNamedOnTheDiskErrorPanel) {
     ASSERT_TRUE(game.waitFor("addCat"));
     EXPECT_EQ(desktop.close(), 0);
     EXPECT_TRUE(fs::is_directory(dir / "data" / "Catalog")) << "what was there is kept";
+}
+
+TEST_F(WindowGame, ASecondCopyOnTheSameFolderSaysTheGameIsRunningAndExits) {
+    launch();
+    ASSERT_TRUE(game.waitFor("setMenu", "Play"));
+    // Started again, as a double click does: a message (a box where the desktop can show one)
+    // instead of a second window.
+    const fs::path err = dir / "second-copy.txt";
+    std::vector<std::string> args = {SOUNDALIKE_EXE, "--data-dir", (dir / "data").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string display = "DISPLAY=" + desktop.display();
+    std::vector<char*> env = {const_cast<char*>(display.c_str()),
+                              const_cast<char*>("SDL_AUDIODRIVER=dummy"), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, SOUNDALIKE_EXE, &files, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    int status = -1;
+    const bool ended = waitFor(
+        [&] {
+            desktop.xdotool("search --name 'Soundalike is already running' key Return");
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        },
+        15s);
+    if (!ended) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(ended) << "the second copy still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream said(err);
+    const std::string text((std::istreambuf_iterator<char>(said)), {});
+    EXPECT_NE(text.find("already running with the data folder"), std::string::npos) << text;
+    EXPECT_TRUE(game.press("setMenu", "Categories")) << "the first copy does not go on";
+    EXPECT_EQ(desktop.close(), 0);
 }
 
 namespace {
