@@ -154,6 +154,7 @@ int runHeadless(int argc, char** argv) {
             return 1;
         }
         engine::Paths::setDataDir(walkDir);
+        engine::Paths::setStateDir(walkDir); // its log goes with it
     }
 
     engine::Log::setConsoleLevel(engine::LogLevel::Warning);

@@ -33,8 +33,9 @@ std::string slurp(const fs::path& p) {
 
 class EndToEnd : public ::testing::Test {
   protected:
-    TempDir work;    // the working folder: WAV files in, dumps out
-    TempDir dataDir; // the game's data folder
+    TempDir work;     // the working folder: WAV files in, dumps out
+    TempDir dataDir;  // the game's data folder
+    TempDir stateDir; // $XDG_STATE_HOME: the logs go to its soundalike/
 
     Outcome run(const std::string& script, const std::vector<std::string>& extra = {}) {
         const fs::path path = fs::path(SOUNDALIKE_SOURCE_DIR) / "tests/e2e/scripts" / script;
@@ -53,8 +54,9 @@ class EndToEnd : public ::testing::Test {
     Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {},
                        const std::string& inlineScript = "", const std::string& prefix = "") {
         if (!inlineScript.empty()) std::ofstream(work.path() / "inline.txt") << inlineScript;
-        std::string cmd =
-            "cd '" + work.path().string() + "' && " + prefix + "'" + SOUNDALIKE_EXE + "' " + args;
+        std::string cmd = "cd '" + work.path().string() + "' && XDG_STATE_HOME='" +
+                          stateDir.path().string() + "' " + prefix + "'" + SOUNDALIKE_EXE + "' " +
+                          args;
         for (auto& e : extra)
             cmd += " " + e;
         cmd += " >out.txt 2>err.txt";
@@ -107,7 +109,8 @@ TEST_F(EndToEnd, FirstRunShowsTheMainPageWithTheBuiltInEntries) {
     EXPECT_TRUE(has(shown(tiles), "categoryUI"));
     EXPECT_TRUE(fs::exists(dataDir.path() / "GameSettings"));
     EXPECT_TRUE(fs::exists(dataDir.path() / "Catalog"));
-    EXPECT_NE(slurp(dataDir.path() / "usage-events.log").find("start"), std::string::npos);
+    EXPECT_NE(slurp(stateDir.path() / "soundalike" / "usage-events.log").find("start"),
+              std::string::npos);
 }
 
 TEST_F(EndToEnd, AnOwnSoundIsBackAfterARestart) {
@@ -167,7 +170,7 @@ TEST_F(EndToEnd, ADemoGameFromStartUpToTheFinalRankingAndHome) {
         EXPECT_EQ(home[flag], false) << flag;
     // The usage log: one "time name" line per event, in the order they were sent.
     std::vector<std::string> events;
-    std::istringstream log(slurp(dataDir.path() / "usage-events.log"));
+    std::istringstream log(slurp(stateDir.path() / "soundalike" / "usage-events.log"));
     for (std::string time, name; log >> time >> name;)
         events.push_back(name);
     EXPECT_EQ(events, (std::vector<std::string>{"start", "play", "startgame", "startchoose", "Easy",
