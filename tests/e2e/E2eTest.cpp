@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "scene/sounds/Generators.h"
 #include "support/EngineFixture.h"
@@ -402,4 +403,32 @@ TEST_F(EndToEnd, AWalkWithoutADataFolderNeverTouchesTheUsersOwn) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(dataDir.path() / "Catalog"));
     EXPECT_FALSE(fs::exists(work.path() / "monkey-seed-1.txt"));
+}
+
+// The command line by GNU's rules: --option=VALUE as well as --option VALUE, -- ends the
+// options, and output that could not be written is a failure.
+TEST_F(EndToEnd, TheCommandLineTakesOptionEqualsValueAndFailsOnALostWrite) {
+    const Outcome dump =
+        runCommand("--headless --dump-scene --data-dir='" + dataDir.path().string() + "'");
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(fs::exists(dataDir.path() / "Catalog")) << "--data-dir=DIR was used";
+    EXPECT_NE(dump.out.find("setMenu"), std::string::npos);
+    const Outcome script = runCommand("--headless --script=inline.txt --seed=4 --data-dir '" +
+                                          dataDir.path().string() + "'",
+                                      {}, "press setMenu settings\nuntil page settings\n");
+    EXPECT_EQ(script.status, 0) << script.err;
+    EXPECT_EQ(WEXITSTATUS(runCommand("-- --headless").status), 2);
+
+    const std::string exe = std::string("'") + SOUNDALIKE_EXE + "' ";
+    for (const std::string& args :
+         {std::string("--help"), std::string("--version"),
+          "--headless --dump-scene --data-dir '" + dataDir.path().string() + "'"}) {
+        const int status = std::system((exe + args + " >/dev/full 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+    }
+    const int version =
+        std::system((exe + "--version >" + (work.path() / "version.txt").string()).c_str());
+    EXPECT_EQ(version, 0);
+    EXPECT_NE(slurp(work.path() / "version.txt").find("License GPLv3+"), std::string::npos);
 }
