@@ -2,14 +2,14 @@
 # Builds the game as a static web site in build-web/site/: our index.html and start-up
 # script, the program (.js, .wasm, its worker and its packed fonts), the web app manifest
 # with our icon and the service worker for offline play. Needs Debian's emscripten and
-# node-acorn (scripts/install-deps.sh --web installs them).
+# node-acorn (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 out="$root/build-web"
 export NODE_PATH=/usr/share/nodejs
 if ! command -v em++ >/dev/null; then
-    echo "build-web: emscripten is not installed (bash scripts/install-deps.sh --web)" >&2
+    echo "build-web: emscripten is not installed (bash scripts/install-deps.sh)" >&2
     exit 1
 fi
 bash scripts/web-deps.sh "$out"
