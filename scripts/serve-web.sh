@@ -8,16 +8,14 @@ port="${1:-8080}"
 site="${SOUNDALIKE_SITE:-build-web/site}"
 [[ -f "$site/index.html" ]] || { echo "serve-web: no site; run bash scripts/build-web.sh" >&2; exit 1; }
 exec python3 - "$site" "$port" <<'PY'
-import functools, http.server, os, sys
+import email.utils, functools, http.server, os, sys
 site, port = sys.argv[1], int(sys.argv[2])
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
                       ".js": "text/javascript", ".data": "application/octet-stream"}
-    encoding = None
     def send_head(self):
         # The compressed copy when the browser takes it: same type, its own length.
-        self.encoding = None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
@@ -28,11 +26,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     f = open(path + suffix, "rb")
                 except OSError:
                     break
-                self.encoding = encoding
+                # A copy the browser holds of this version needs no second download.
+                modified = int(os.stat(path).st_mtime)
+                since = self.headers.get("If-Modified-Since")
+                if since:
+                    try:
+                        if email.utils.parsedate_to_datetime(since).timestamp() >= modified:
+                            f.close()
+                            self.send_response(304)
+                            self.end_headers()
+                            return None
+                    except (TypeError, ValueError, OverflowError):
+                        pass
                 self.send_response(200)
                 self.send_header("Content-Type", self.guess_type(path))
                 self.send_header("Content-Encoding", encoding)
                 self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                self.send_header("Last-Modified", self.date_time_string(modified))
                 self.end_headers()
                 return f
         return super().send_head()

@@ -41,6 +41,16 @@
       showUpdate();
     };
     waitingOne();
+    // Looked for once the game has started, and again when the page comes back after an hour;
+    // a network that does not answer leaves the look hanging, and nothing waits for it.
+    let looked = 0;
+    const look = () => {
+      if (Date.now() - looked < 3600e3) return;
+      looked = Date.now();
+      reg.update().catch(() => {});
+    };
+    setTimeout(look, 3000);
+    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') look(); });
     reg.addEventListener('updatefound', () => {
       const next = reg.installing;
       if (next) next.addEventListener('statechange', () => { if (next.state === 'installed') waitingOne(); });

@@ -14,7 +14,9 @@ const CACHE = 'soundalike-' + BUILD;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
-    .then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+    // Each file checked with the server (a copy the page has just downloaded costs no
+    // second download), never an older copy taken unchecked.
+    .then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
     .then(() => {
       // The first build a browser keeps starts serving at once; a later one waits to be asked.
       if (!self.registration.active) return self.skipWaiting();
