@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool libgl1-mesa-dri python3-scipy
   fonts-font-awesome imagemagick
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  emscripten node-acorn chromium
+  emscripten node-acorn chromium fonttools brotli librsvg2-bin
 )
 # The browser tests run on Node.js with npm (the machine's own when it has them).
 if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi

@@ -3,8 +3,9 @@
 // Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
 // keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
 // getUserMedia), a canvas that fills the page at its pixel density, the data folder kept in
-// IndexedDB by the page's script, and, for the browser tests, the shown controls with their
-// boxes (soundalike_ui_map).
+// IndexedDB by the page's script, the round's state told to the page (which keeps the screen
+// awake during a round), and, for the browser tests, the shown controls with their boxes
+// (soundalike_ui_map).
 // Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
 // F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
 // asks for the same lists through exported functions), headless scripts.
@@ -40,6 +41,7 @@
 #include "platform/web/InputQueue.h"
 #include "platform/web/WebAudio.h"
 #include "scene/GameScene.h"
+#include "state/Globals.h"
 #include "store/GameState.h"
 
 namespace platform {
@@ -70,6 +72,7 @@ struct WebSession {
     std::string uiMap = "{}";
     std::string editingField; // the text field the page's keyboard types into
     std::string mirrored;     // what the page's field was last given of that text
+    int roundStateTold = -1;  // what the page was last told of the round (tellPageRoundState)
 };
 
 WebSession* session = nullptr;
@@ -141,6 +144,20 @@ void fitCanvas(WebSession& s, double dt) {
         w, h);
 }
 
+// The page keeps the screen awake from a round's start to its final ranking, and offers a new
+// version of the site on the main page only: it is told whenever either changes.
+void tellPageRoundState(WebSession& s) {
+    using State = Globals::State;
+    const State state = Globals::currentState;
+    const bool inRound = state != State::Start && state != State::endResults;
+    const bool mainPage = state == State::Start && Globals::menuState == Globals::menuTab::main;
+    const int told = (inRound ? 1 : 0) | (mainPage ? 2 : 0);
+    if (told == s.roundStateTold) return;
+    s.roundStateTold = told;
+    EM_ASM({ window.soundalikeRoundState&& window.soundalikeRoundState($0 != 0, $1 != 0); },
+           inRound ? 1 : 0, mainPage ? 1 : 0);
+}
+
 void frame(void*) {
     WebSession& s = *session;
     const auto now = Clock::now();
@@ -202,6 +219,7 @@ void frame(void*) {
 
     s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
                              static_cast<int>(points.x), static_cast<int>(points.y)});
+    tellPageRoundState(s);
     s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
     if (!s.renderer.controls().empty())
         s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());

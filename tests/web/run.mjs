@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
+import { startTests } from './start.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -265,6 +266,11 @@ await test('offline-start', async ({ context, page, game }) => {
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
 });
+
+// Starting, updating, keeping the recordings, staying awake, installing (start.mjs).
+const siteDir = process.env.SOUNDALIKE_SITE || new URL('../../build-web/site/', import.meta.url).pathname;
+for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
+  await test(name, body, args);
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {
