@@ -155,7 +155,7 @@ void readInsets(WebSession& s, double dt) {
     auto side = [&](int i) {
         return static_cast<float>(EM_ASM_DOUBLE(
             {
-                const names = [ "top", "right", "bottom", "left" ];
+                const names = "top right bottom left".split(" "); // no commas in EM_ASM
                 const fixed = window.soundalikeSafeArea;
                 if (fixed) return Number(fixed[names[$0]]) || 0;
                 let probe = window.soundalikeInsetProbe;

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
+import { fitTest } from './fit.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -265,6 +266,9 @@ await test('offline-start', async ({ context, page, game }) => {
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
 });
+
+// Every page fits every phone (tests/web/fit.mjs).
+await test('fit', fitTest({ url, shots }), microphone);
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {
