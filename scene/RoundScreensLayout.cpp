@@ -141,17 +141,19 @@ void placeResults(GameObject& round) {
     at(rows, 20, 156, 500, 690);
     rows.addComponent<ListLayout>().spacing = 8;
     GameObject& row = part(rows, "scoreRowTemplate");
-    at(row, 0, 0, 500, 68);
+    // A row: the place, the name over the score's bar, then play back and the analysis, each
+    // a finger wide.
+    at(row, 0, 0, 500, 72);
     style::give(row, Role::Row);
-    label(part(row, "playerRankText"), 10, 10, 48, 48, kType.label, Role::Medal);
-    label(part(row, "playerText"), 70, 6, 200, 40, kType.body, Role::PlayerName, TextAlign::Left);
-    label(part(row, "scoreText"), 70, 6, 300, 54, 26, Role::ScoreBar, TextAlign::Right);
+    label(part(row, "playerRankText"), 10, 12, 48, 48, kType.label, Role::Medal);
+    label(part(row, "playerText"), 70, 6, 180, 40, kType.body, Role::PlayerName, TextAlign::Left);
+    label(part(row, "scoreText"), 70, 6, 260, 58, 26, Role::ScoreBar, TextAlign::Right);
     GameObject& slot = part(row, "RowSlot");
-    at(slot, 384, 10, 48, 48);
+    at(slot, 352, 4, 64, 64);
     GameObject& play = part(slot, "playButton");
-    button(play, 0, 0, 48, 48);
+    button(play, 0, 0, 64, 64);
     unseen(part(play, "PlayLogo"));
-    button(part(row, "showSpectrumDataButton"), 442, 10, 48, 48);
+    button(part(row, "showSpectrumDataButton"), 432, 4, 64, 64);
 
     button(part(results, "playSoundScoreScreenButton"), 20, 864, 236, 76, kType.label);
     button(part(results, "changeStateButton"), 272, 864, 248, 76, 28);

@@ -206,8 +206,14 @@ int runGame(const GameOptions& options) {
         textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
         if (uiMap)
-            uiMap->update({renderer.controls(), renderer.texts(), audio.capturing(),
-                           static_cast<int>(points.x), static_cast<int>(points.y)});
+            uiMap->update({renderer.controls(),
+                           renderer.texts(),
+                           audio.capturing(),
+                           static_cast<int>(points.x),
+                           static_cast<int>(points.y),
+                           &renderer.drawnTexts(),
+                           1,
+                           {}});
         // Busy: scoring ran when the frame began or still runs as it ends.
         stats.frame(dt, busy || engine::TaskPool::running() > 0);
         if (!renderer.controls().empty())

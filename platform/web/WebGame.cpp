@@ -2,10 +2,10 @@
 //
 // Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
 // keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
-// getUserMedia), a canvas that fills the page at its pixel density, the data folder kept in
-// IndexedDB by the page's script, the round's state told to the page (which keeps the screen
-// awake during a round), and, for the browser tests, the shown controls with their boxes
-// (soundalike_ui_map).
+// getUserMedia), a canvas that fills the page at its pixel density with the game kept inside
+// the screen's safe area, the data folder kept in IndexedDB by the page's script, the round's
+// state told to the page (which keeps the screen awake during a round), and, for the browser
+// tests, the shown controls with their boxes (soundalike_ui_map).
 // Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
 // F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
 // asks for the same lists through exported functions), headless scripts.
@@ -70,6 +70,8 @@ struct WebSession {
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
     std::string uiMap = "{}";
+    Insets safeCss;           // the page's safe-area insets, in CSS pixels
+    double insetsAge = 1e9;   // seconds since they were read
     std::string editingField; // the text field the page's keyboard types into
     std::string mirrored;     // what the page's field was last given of that text
     int roundStateTold = -1;  // what the page was last told of the round (tellPageRoundState)
@@ -158,12 +160,44 @@ void tellPageRoundState(WebSession& s) {
            inRound ? 1 : 0, mainPage ? 1 : 0);
 }
 
+// The page's safe area (a notch, rounded corners, the home bar: the CSS env(safe-area-inset-*)
+// of a page with viewport-fit=cover), read twice a second from an element that pads itself by
+// them; a page may fix them in CSS pixels (window.soundalikeSafeArea = {top, right, bottom,
+// left}).
+void readInsets(WebSession& s, double dt) {
+    s.insetsAge += dt;
+    if (s.insetsAge < 0.5) return;
+    s.insetsAge = 0;
+    auto side = [&](int i) {
+        return static_cast<float>(EM_ASM_DOUBLE(
+            {
+                const names = "top right bottom left".split(" "); // no commas in EM_ASM
+                const fixed = window.soundalikeSafeArea;
+                if (fixed) return Number(fixed[names[$0]]) || 0;
+                let probe = window.soundalikeInsetProbe;
+                if (!probe) {
+                    probe = document.createElement("div");
+                    probe.style.cssText = "position:fixed;left:0;top:0;visibility:hidden;" +
+                                          "pointer-events:none;padding:" +
+                                          "env(safe-area-inset-top) env(safe-area-inset-right) " +
+                                          "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+                    document.body.appendChild(probe);
+                    window.soundalikeInsetProbe = probe;
+                }
+                return parseFloat(getComputedStyle(probe)["padding-" + names[$0]]) || 0;
+            },
+            i));
+    };
+    s.safeCss = {side(3), side(0), side(1), side(2)};
+}
+
 void frame(void*) {
     WebSession& s = *session;
     const auto now = Clock::now();
     const double dt = std::chrono::duration<double>(now - s.last).count();
     s.last = now;
     fitCanvas(s, dt);
+    readInsets(s, dt);
     const bool busy = engine::TaskPool::running() > 0;
 
     s.audio.pollCapture();
@@ -182,7 +216,10 @@ void frame(void*) {
     ImGui::NewFrame();
     RenderContext ctx;
     const ImVec2 points = ImGui::GetIO().DisplaySize;
-    ctx.layout = PortraitLayout::fit(points.x, points.y);
+    const auto ratio = static_cast<float>(s.pixelRatio);
+    const Insets safe{s.safeCss.left * ratio, s.safeCss.top * ratio, s.safeCss.right * ratio,
+                      s.safeCss.bottom * ratio};
+    ctx.layout = PortraitLayout::fit(points.x, points.y, ratio, safe);
     ctx.font = s.font;
     ctx.boldFont = s.boldFont;
     ctx.fontPixels = kFontPixels;
@@ -218,7 +255,8 @@ void frame(void*) {
     keys.endFrame();
 
     s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
-                             static_cast<int>(points.x), static_cast<int>(points.y)});
+                             static_cast<int>(points.x), static_cast<int>(points.y),
+                             &s.renderer.drawnTexts(), ratio, safe});
     tellPageRoundState(s);
     s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
     if (!s.renderer.controls().empty())
@@ -282,15 +320,13 @@ void runWebGame() {
 // --- for the page's script -----------------------------------------------------------------
 extern "C" {
 
-// The shown controls with their boxes in canvas pixels, as the desktop's --ui-map writes them,
-// with the canvas's pixel ratio (CSS pixels = canvas pixels / ratio).
+// The shown controls and texts with their boxes in canvas pixels, as the desktop's --ui-map
+// writes them, with the pixel ratio they were drawn at (CSS pixels = canvas pixels / ratio)
+// and the safe area.
 EMSCRIPTEN_KEEPALIVE const char* soundalike_ui_map() {
     static std::string out;
     if (!platform::session) return "{}";
     out = platform::session->uiMap;
-    if (out.size() > 2 && out.back() == '}')
-        out.insert(out.size() - 1,
-                   ",\"pixelRatio\":" + std::to_string(platform::session->pixelRatio));
     return out.c_str();
 }
 

@@ -10,12 +10,14 @@
 #include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "AudioCheck.h"
 #include "Desktop.h"
 #include "GameDriver.h"
 #include "scene/sounds/CatalogSounds.h"
+#include "support/FitCheck.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -92,7 +94,17 @@ class WindowGame : public ::testing::Test {
         desktop.xdotool("key F12");
         if (!waitFor([&] { return fs::exists(shot) && loadPng(shot).ok(); }, 10s)) return {};
         fs::copy_file(shot, dir / (name + ".png"), fs::copy_options::overwrite_existing);
+        checkFit(name);
         return loadPng(shot);
+    }
+
+    // Every page pictured fits a finger (support/FitCheck.h), read from the game's ui-map.
+    void checkFit(const std::string& name) {
+        std::ifstream in(dir / "ui.json");
+        const auto map = nlohmann::json::parse(in, nullptr, false);
+        if (map.is_discarded()) return; // being rewritten: the next picture's check reads it
+        for (const auto& fault : fitcheck::faults(map))
+            ADD_FAILURE() << name << ": " << fault;
     }
 };
 
