@@ -83,6 +83,8 @@ void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     m.numberSoundsSuportedChooseUI =
         &layout::notice(p, "numberSoundsSuportedChooseUI", "Select from 1 to 10 sounds.",
                         "numberSoundsSupportedChooseOff", off);
+    m.unplayableSoundsUI = &layout::notice(p, "unplayableSoundsUI", "", "unplayableSoundsOff",
+                                           [&m] { m.unplayableSoundsOff(); });
     m.chooseQuestionsUI = &p;
 }
 

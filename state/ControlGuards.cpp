@@ -30,6 +30,7 @@ const std::map<std::string, std::vector<const bool*>>& table() {
         add({"changeState"}, {&G::globalMutex, &G::isRecording});
         add({"TransitionPlayer"}, {&G::globalMutexPlayer});
         add({"record"}, {&G::globalMutexPlayer, &G::globalMutexTransition});
+        add({"playSound"}, {&G::globalMutexTransition});
         // The player page.
         add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart});
         // Menu navigation and the game's set-up.

@@ -149,6 +149,7 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
     entry->sound = clip;
     if (!clip) {
         Globals::problemLoadingSavedSounds = true;
+        Globals::unloadableSounds.insert(id);
         Log::error("NoAudioClipFound " + ques.soundName + " , " + std::to_string(id) + " , " + url);
         entry->sound = Globals::emptySound;
     }

@@ -76,6 +76,13 @@ bool doneCanAct() {
            loop->records[i]->soundRecorded;
 }
 
+// A slot's play button does nothing while its own slot records.
+bool playCanAct(const engine::Button& button) {
+    for (const GameObject* o = &button.gameObject(); o; o = o->parent())
+        if (const auto* slot = o->getComponent<AudioRecorder>()) return !slot->isRecording;
+    return true;
+}
+
 } // namespace
 
 bool SceneRenderer::canAct(const engine::Button& button) {
@@ -84,6 +91,7 @@ bool SceneRenderer::canAct(const engine::Button& button) {
     // button while the phone is handed over, a category's page while it is rebuilt).
     if (ControlGuards::held(button.operation)) return false;
     if (button.operation == "TransitionPlayer") return doneCanAct();
+    if (button.operation == "play" || button.operation == "playCat") return playCanAct(button);
     return true;
 }
 

@@ -119,3 +119,26 @@ TEST_F(GuardedControls, TheChoiceOfCategoryIsBusyWhileTheSetUpPageComes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuardedControls, ASoundsPlayButtonIsDisabledWhileItsSlotRecords) {
+    menu->editCatagory(menu->subsec.front());
+    frames(80);
+    click("addOne");
+    frames(30);
+    ASSERT_TRUE(shown(menu->changesUI));
+    ASSERT_NE(control("playCat"), nullptr);
+    EXPECT_TRUE(control("playCat")->enabled);
+    mic->feed(std::vector<float>(44100, 0.3f));
+    click("recordCat");
+    frames(1);
+    ASSERT_TRUE(Globals::isRecording);
+    EXPECT_FALSE(control("playCat")->enabled) << "it would play nothing while recording";
+    click("recordCat");
+    frames(1);
+    ASSERT_FALSE(Globals::isRecording);
+    EXPECT_TRUE(control("playCat")->enabled);
+}
+
+} // namespace

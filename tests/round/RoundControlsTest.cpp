@@ -269,3 +269,21 @@ TEST_F(QuietTakes, ATakeTooQuietToKeepIsSaidSoWhileThePlayerCanRecordAgain) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RoundControls, PlayingTheSoundDuringTheHandOverDoesNotLoseTheRecordButton) {
+    playTurn(siren(0.6));
+    ASSERT_EQ(Globals::currentState, State::PlayerTransition);
+    ASSERT_TRUE(Globals::globalMutexTransition);
+    // The recording page is still under the leaving "Next player" card.
+    loop().playSound();
+    EXPECT_FALSE(originalPlaying()) << "the turn is not Bob's yet";
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    ASSERT_TRUE(runUntil([] { return !Globals::globalMutexTransition; }));
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_TRUE(originalPlaying());
+    EXPECT_NE(engine::ui::findButton(scene(), "record"), nullptr);
+}
+
+} // namespace
