@@ -104,7 +104,6 @@ ThreadLimit::ThreadLimit(std::size_t threads)
 
 ThreadLimit::~ThreadLimit() {
     threadLimit.store(held_->before);
-    delete held_;
 }
 
 void parallelFor(std::size_t begin, std::size_t end, std::size_t grain, const PartBody& body) {
@@ -152,9 +151,7 @@ ThreadLimit::ThreadLimit(std::size_t threads)
     : held_(new Held{
           {tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(threads, 1)}}) {}
 
-ThreadLimit::~ThreadLimit() {
-    delete held_;
-}
+ThreadLimit::~ThreadLimit() = default;
 
 void parallelFor(std::size_t begin, std::size_t end, std::size_t grain, const PartBody& body) {
     if (end <= begin) return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 // Data-parallel loops for the analysis: a range is cut into parts that run on the task pool's
 // threads while the caller works on parts too; the call returns when every part is done.
@@ -44,7 +45,7 @@ class ThreadLimit {
 
   private:
     struct Held;
-    Held* held_;
+    std::unique_ptr<Held> held_;
 };
 
 } // namespace engine
