@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 
@@ -170,21 +171,22 @@ bool decodeFileToMono(const std::filesystem::path& path, std::vector<float>& mon
         ~Descriptor() {
             if (fd >= 0) ::close(fd);
         }
-    } const descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    const int fd = descriptor.fd;
-    if (fd < 0) return fail(std::generic_category().message(errno));
+        int handOver() { return std::exchange(fd, -1); }
+    } descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (descriptor.fd < 0) return fail(std::generic_category().message(errno));
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return fail(std::generic_category().message(errno));
+    if (::fstat(descriptor.fd, &status) != 0) return fail(std::generic_category().message(errno));
     if (S_ISDIR(status.st_mode)) return fail("it is a folder");
     if (!S_ISREG(status.st_mode)) return fail("it is not a regular file");
-    // libsndfile keeps the reason of a failed open in one buffer for the whole process, which
-    // another thread's failure may overwrite meanwhile: the reason given here is this file's.
+    // From here on libsndfile owns the descriptor: it closes it with the file, and at once when
+    // the open fails (whatever it is told; closing it again could close another thread's file).
+    // The reason of a failed open it keeps in one buffer for the whole process, which another
+    // thread's failure may overwrite meanwhile: the reason given here is this file's.
     SF_INFO info{};
-    SNDFILE* raw = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    SNDFILE* raw = sf_open_fd(descriptor.handOver(), SFM_READ, &info, SF_TRUE);
     if (!raw)
         return fail("it is not a sound file that can be read (an unknown format, an unsupported "
                     "encoding or a damaged file)");
-    // Closed before the descriptor it reads.
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(raw, sf_close);
     return decodeToMono(file.get(), info, mono, error);
 }

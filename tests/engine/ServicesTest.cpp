@@ -10,12 +10,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <tbb/info.h>
-#include <tbb/parallel_for.h>
 
 #include "engine/AudioFileLoader.h"
 #include "engine/CrashReport.h"
 #include "engine/Guarded.h"
+#include "engine/Parallel.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
@@ -130,11 +129,12 @@ TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
 TEST_F(Services, APoolTaskAloneUsesEveryCore) {
     // The main thread runs the frames, not the pool's work: a parallel loop inside a task must
     // still find a worker on every core (two on a two-core machine, not one).
-    const int cores = tbb::info::default_concurrency();
+    if (runsSerially()) GTEST_SKIP() << "loops run on one thread here";
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     std::mutex m;
     std::set<std::thread::id> threads;
     TaskPool::run([&] {
-        tbb::parallel_for(0, 8 * cores, [&](int) {
+        parallelFor(0, std::size_t(8 * cores), 1, [&](std::size_t, std::size_t) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::lock_guard lock(m);
             threads.insert(std::this_thread::get_id());
