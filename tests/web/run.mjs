@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
+import { secondTab } from './locks.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -265,6 +266,8 @@ await test('offline-start', async ({ context, page, game }) => {
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
 });
+
+await test('second-tab', secondTab(url));
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {
