@@ -42,19 +42,6 @@ Queue& queue() {
     return *q;
 }
 
-void report(const std::string& message) {
-    Log::error("ObjectStore: " + message);
-    Queue& q = queue();
-    ObjectStoreWriter::FailureHandler handler;
-    {
-        std::lock_guard lock(q.mutex);
-        handler = q.handler;
-    }
-    if (!handler) return;
-    // The engine flushes before it goes, so it is still there while a step runs.
-    if (Engine* e = Engine::instance()) e->post([handler, message] { handler(message); });
-}
-
 // Runs one step; the message of its failure, or nothing.
 std::string run(Step& step) {
     if (!step.removal) {
@@ -68,6 +55,20 @@ std::string run(Step& step) {
     if (::unlink(step.path.c_str()) != 0 && errno != ENOENT)
         return "Cannot remove " + step.path.string() + ": " + std::strerror(errno);
     return {};
+}
+
+#ifndef __EMSCRIPTEN__
+void report(const std::string& message) {
+    Log::error("ObjectStore: " + message);
+    Queue& q = queue();
+    ObjectStoreWriter::FailureHandler handler;
+    {
+        std::lock_guard lock(q.mutex);
+        handler = q.handler;
+    }
+    if (!handler) return;
+    // The engine flushes before it goes, so it is still there while a step runs.
+    if (Engine* e = Engine::instance()) e->post([handler, message] { handler(message); });
 }
 
 void writerLoop() {
@@ -96,6 +97,8 @@ void writerLoop() {
         q.changed.notify_all();
     }
 }
+
+#endif
 
 void enqueue(Step step) {
 #ifdef __EMSCRIPTEN__
