@@ -84,7 +84,6 @@ void writerLoop() {
         q.steps.pop_front();
         std::deque<Step> dropped;
         if (!failure.empty()) dropped.swap(q.steps);
-        q.busy = false;
         lock.unlock();
         for (Step& later : dropped)
             storefiles::discard(later.file);
@@ -93,7 +92,9 @@ void writerLoop() {
                                               : "; " + std::to_string(dropped.size()) +
                                                     " later saves were not made"));
         }
+        // Busy until the failure is handed on: the engine that takes it waits for this.
         lock.lock();
+        q.busy = false;
         q.changed.notify_all();
     }
 }
