@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Microphone.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "engine/TaskPool.h"
 
@@ -46,6 +47,8 @@ Engine::Engine(Options o) : options_(o), mainThread_(std::this_thread::get_id())
 }
 
 Engine::~Engine() {
+    // The game's last saves are on disk before it ends.
+    ObjectStoreWriter::flush();
     // Roots are destroyed newest first, like a scene being unloaded.
     while (!scene_.roots_.empty()) {
         auto r = scene_.roots_.back();

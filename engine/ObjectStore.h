@@ -24,9 +24,10 @@ class StoreIoError : public std::runtime_error {
 // later load reads it (or finds nothing there).
 class ObjectStore {
   public:
-    // Replaces the document atomically: written to a temporary file in the same folder,
-    // flushed to disk, then renamed over the old one. On failure the old document is intact,
-    // the temporary is removed and StoreIoError is thrown.
+    // Replaces the document atomically: written to a temporary file in the same folder, then
+    // flushed to disk and renamed over the old one by the writer thread (ObjectStoreWriter.h).
+    // A failure here (a full disk) leaves the old document intact and no temporary, and throws
+    // StoreIoError; a failure of the flush or the rename is reported through the writer.
     static void save(const std::string& key, const nlohmann::json& value);
     // The stored document, or def when there is none. A document that cannot be decoded is
     // moved aside as "KEY.unreadable-YYYYMMDD-HHMMSS", an error is logged and def returned.

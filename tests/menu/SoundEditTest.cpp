@@ -4,6 +4,7 @@
 
 #include "engine/CrashReport.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "state/AudioClipFile.h"
 #include "support/StoreFixture.h"
 
@@ -41,6 +42,7 @@ class SoundEditing : public MenuFixture {
     }
     // The identifiers of the files in the sounds folder.
     std::set<int64_t> soundFiles() const {
+        engine::ObjectStoreWriter::flush();
         std::set<int64_t> ids;
         for (const auto& f : std::filesystem::directory_iterator(dataDir.path() / "sounds"))
             ids.insert(std::stoll(f.path().stem().string()));
@@ -190,8 +192,7 @@ TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIde
     EXPECT_TRUE(mine()->questionList.empty());
     EXPECT_EQ(Globals::audioClipDictionary.count(100001), 0u);
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
-    std::ifstream stored(dataDir.path() / "Catalog");
-    const std::string text((std::istreambuf_iterator<char>(stored)), {});
+    const std::string text = fileBytes(dataDir.path() / "Catalog");
     EXPECT_EQ(text.find("100001"), std::string::npos);
 }
 
@@ -299,7 +300,9 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
 
     // When the catalog cannot be written, the file of a deleted sound stays: the stored
-    // catalog still lists it.
+    // catalog still lists it. (The earlier saves are on disk when it fails; the failure is
+    // found on the writer thread and shown at the next frame.)
+    engine::ObjectStoreWriter::flush();
     std::filesystem::remove(dataDir.path() / "Catalog");
     std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
     ASSERT_TRUE(toggle("toggleChange", "B"));
@@ -307,6 +310,7 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     ASSERT_TRUE(press("remove"));
     EXPECT_TRUE(mine()->questionList.empty());
     EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
+    advance(0.02);
     EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
 }
 

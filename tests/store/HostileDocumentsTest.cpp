@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "state/Subsection.h"
 #include "support/StoreFixture.h"
 
@@ -148,6 +149,7 @@ TEST_F(HostileDocuments, ADocumentOverSixteenMegabytesIsKeptAsideUnreadWithItsSi
         fs::remove(kept[0]);
         EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Standard);
         EXPECT_EQ(catalog.size(), 2u);
+        engine::ObjectStoreWriter::flush();
         EXPECT_LT(fs::file_size(dataDir.path() / c.key), 4096u);
         waitForSounds();
     }

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { WebGame } from './driver.mjs';
 import { startTests } from './start.mjs';
 import { fitTest } from './fit.mjs';
+import { secondTab } from './locks.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -275,6 +276,8 @@ for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microp
 
 // Every page fits every phone (tests/web/fit.mjs).
 await test('fit', fitTest({ url, shots }), microphone);
+
+await test('second-tab', secondTab(url));
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {

@@ -398,7 +398,29 @@
       const script = document.createElement('script');
       script.src = 'soundalike.js';
       script.onerror = () => say('Soundalike could not be loaded.');
-      document.body.appendChild(script);
+      holdStorage(() => document.body.appendChild(script));
     }).catch(failed);
+  }
+
+  // One tab of the site at a time plays on the browser's storage: a second one would write
+  // over the first one's saves. The lock lasts as long as the tab that holds it (the browser
+  // lets go of it when the tab is closed, reloaded or crashes). A second tab says so instead
+  // of loading the storage, and starts by itself once the first one is closed.
+  function holdStorage(start) {
+    if (!navigator.locks) { start(); return; }
+    const name = 'soundalike-storage';
+    const held = (lock) => {
+      if (!lock) return null;
+      status.style.display = '';
+      say('Loading Soundalike…');
+      start();
+      return new Promise(() => {}); // kept until the tab goes
+    };
+    navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+      if (lock) return held(lock);
+      say('Soundalike is already running in another tab of this browser. Close it to play here.');
+      navigator.locks.request(name, held);
+      return null;
+    });
   }
 })();
