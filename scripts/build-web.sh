@@ -22,4 +22,7 @@ mkdir -p "$site"
 cp "$out"/game/platform/web/soundalike.{js,wasm,worker.js,data} "$site/"
 cp platform/web/site/* "$site/"
 cp platform/sdl/data/org.soundalike.Soundalike.svg "$site/icon.svg"
+# The software centre's screenshots (the metainfo file points at the site's copy).
+mkdir -p "$site/screenshots"
+cp packaging/screenshots/*.png "$site/screenshots/"
 echo "build-web: the site is in $site ($(du -sh "$site" | cut -f1))"
