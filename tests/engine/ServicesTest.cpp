@@ -273,3 +273,16 @@ TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
     std::vector<char*> argv = {a0.data(), a1.data()};
     EXPECT_FALSE(Paths::parseArgs(argc, argv.data())) << "the option needs a value";
 }
+
+// The share folder is found from the executable's folder, as the install lays it out (the
+// build tree too: build/share beside build/tests), so that it follows the prefix a package
+// is made for rather than the one the tree was configured with.
+TEST(InstalledFiles, AreFoundBesideTheExecutablesFolder) {
+    const fs::path icon = "icons/hicolor/48x48/apps/org.soundalike.Soundalike.png";
+    const fs::path built = fs::path(SOUNDALIKE_BINARY_DIR) / "share" / icon;
+    if (!fs::exists(built)) GTEST_SKIP() << "no icons in this build (no ImageMagick)";
+    EXPECT_EQ(Paths::installedPath(icon), built.lexically_normal());
+    EXPECT_EQ(Paths::installedPath("no-such-file"),
+              fs::path(SOUNDALIKE_DATAROOT_DIR) / "no-such-file")
+        << "what is not beside the executable is looked for under the prefix";
+}
