@@ -41,7 +41,7 @@ OpenGL 3.3) or a script fails, 2 for a bad command line.
 
 namespace {
 
-// The message CLI11 gives, in the words of our other messages.
+// CLI11's reason, as one line.
 std::string reason(const CLI::ParseError& e) {
     std::string what = e.what();
     if (!what.empty() && what.back() == '\n') what.pop_back();

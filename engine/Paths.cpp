@@ -1,7 +1,6 @@
 #include "engine/Paths.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -92,31 +91,6 @@ void Paths::setDataDir(std::filesystem::path dir) {
 void Paths::setAppDataDir(std::filesystem::path dir) {
     std::lock_guard lock(g_mutex);
     g_appDir = std::move(dir);
-}
-
-bool Paths::parseArgs(int& argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        int used = 0;
-        std::string value;
-        if (a == "--data-dir") {
-            if (i + 1 >= argc) return false;
-            value = argv[i + 1];
-            used = 2;
-        } else if (a.rfind("--data-dir=", 0) == 0) {
-            value = a.substr(std::strlen("--data-dir="));
-            used = 1;
-        }
-        if (!used) continue;
-        if (value.empty()) return false;
-        setDataDir(value);
-        for (int j = i; j + used < argc; ++j)
-            argv[j] = argv[j + used];
-        argc -= used;
-        argv[argc] = nullptr; // argv stays terminated
-        --i;
-    }
-    return true;
 }
 
 } // namespace engine

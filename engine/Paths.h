@@ -28,9 +28,6 @@ class Paths {
     static void moveOldLogs();
     static void setDataDir(std::filesystem::path dir); // empty: back to the default order
     static void setAppDataDir(std::filesystem::path dir);
-    // Takes "--data-dir DIR" / "--data-dir=DIR" out of argv (argc updated). Returns false and
-    // leaves everything as it was when the option has no value.
-    static bool parseArgs(int& argc, char** argv);
     // The default order without the --data-dir override (for tests of the lookup).
     static std::filesystem::path defaultPersistentDataPath();
 };

@@ -62,3 +62,6 @@ for f in "$site"/*; do
 done
 bytes=$(cat "$site"/*.br | wc -c)
 echo "build-web: the site is in $site (build $build, $((bytes / 1024)) KiB brotli-compressed)"
+# The software centre's screenshots (the metainfo file points at the site's copy).
+mkdir -p "$site/screenshots"
+cp packaging/screenshots/*.png "$site/screenshots/"

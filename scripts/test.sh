@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The benchmarks are built and run on their own (README); the tests do not need them.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_BENCHES=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_TESTS=ON -DSOUNDALIKE_BENCHES=OFF
 cmake --build build -j"$(nproc)"
 # The window tests take minutes of real time each: they run once, in the address-checked
 # build below, unless that build is left out.

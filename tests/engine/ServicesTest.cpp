@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "engine/AudioFileLoader.h"
@@ -232,54 +233,58 @@ TEST_F(Services, SeededRandomRepeats) {
     EXPECT_TRUE(f >= 0.f && f <= 1.f);
 }
 
-TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
+TEST(Paths, DataAndStateFoldersFollowOptionThenVariableThenXdg) {
     struct Case {
-        const char *option, *variable, *xdg, *home;
-        std::string expected;
+        const char *option, *variable, *xdg, *xdgState, *home;
+        std::string data, state;
     };
     const Case cases[] = {
-        {"/tmp/soundalike-option-dir", "/env/d", "/xdg", "/home/u", "/tmp/soundalike-option-dir"},
-        {nullptr, "/env/d", "/xdg", "/home/u", "/env/d"},
-        {nullptr, nullptr, "/xdg", "/home/u", "/xdg/soundalike"},
-        {nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike"},
-        {nullptr, nullptr, "relative", "/home/u", "/home/u/.local/share/soundalike"},
+        {"/tmp/soundalike-option-dir", "/env/d", "/xdg", "/xs", "/home/u",
+         "/tmp/soundalike-option-dir", "/xs/soundalike"},
+        {nullptr, "/env/d", "/xdg", nullptr, "/home/u", "/env/d",
+         "/home/u/.local/state/soundalike"},
+        {nullptr, nullptr, "/xdg", "/xs", "/home/u", "/xdg/soundalike", "/xs/soundalike"},
+        {nullptr, nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike",
+         "/home/u/.local/state/soundalike"},
+        {nullptr, nullptr, "relative", "relative", "/home/u", "/home/u/.local/share/soundalike",
+         "/home/u/.local/state/soundalike"},
     };
+    const char* names[] = {"SOUNDALIKE_DATA_DIR", "XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"};
+    std::optional<std::string> keep[4];
+    for (int i = 0; i < 4; ++i)
+        if (const char* v = std::getenv(names[i])) keep[i] = v;
     auto set = [](const char* name, const char* v) {
         if (v)
             ::setenv(name, v, 1);
         else
             ::unsetenv(name);
     };
-    const char* saved[3] = {std::getenv("SOUNDALIKE_DATA_DIR"), std::getenv("XDG_DATA_HOME"),
-                            std::getenv("HOME")};
-    std::string keep[3];
-    for (int i = 0; i < 3; ++i)
-        keep[i] = saved[i] ? saved[i] : "";
     for (const auto& c : cases) {
         set("SOUNDALIKE_DATA_DIR", c.variable);
         set("XDG_DATA_HOME", c.xdg);
+        set("XDG_STATE_HOME", c.xdgState);
         set("HOME", c.home);
-        std::string arg0 = "soundalike", opt = "--data-dir", val = c.option ? c.option : "",
-                    other = "--fullscreen";
-        std::vector<char*> argv = {arg0.data(), opt.data(), val.data(), other.data()};
-        int argc = c.option ? 4 : 1;
-        Paths::setDataDir({});
-        ASSERT_TRUE(Paths::parseArgs(argc, argv.data()));
-        if (c.option) {
-            EXPECT_EQ(argc, 2) << "the option is taken out";
-            EXPECT_STREQ(argv[1], "--fullscreen");
-        }
+        Paths::setDataDir(c.option ? c.option : "");
         // The option wins over everything; without it the default order decides.
         auto p = c.option ? Paths::persistentDataPath() : Paths::defaultPersistentDataPath();
-        EXPECT_EQ(p.string(), c.expected);
+        EXPECT_EQ(p.string(), c.data);
+        EXPECT_EQ(Paths::defaultStatePath().string(), c.state);
         if (c.option) std::filesystem::remove_all(c.option);
     }
-    set("SOUNDALIKE_DATA_DIR", saved[0] ? keep[0].c_str() : nullptr);
-    set("XDG_DATA_HOME", saved[1] ? keep[1].c_str() : nullptr);
-    set("HOME", saved[2] ? keep[2].c_str() : nullptr);
+    for (int i = 0; i < 4; ++i)
+        set(names[i], keep[i] ? keep[i]->c_str() : nullptr);
     Paths::setDataDir({});
-    int argc = 2;
-    std::string a0 = "x", a1 = "--data-dir";
-    std::vector<char*> argv = {a0.data(), a1.data()};
-    EXPECT_FALSE(Paths::parseArgs(argc, argv.data())) << "the option needs a value";
+}
+
+// The share folder is found from the executable's folder, as the install lays it out (the
+// build tree too: build/share beside build/tests), so that it follows the prefix a package
+// is made for rather than the one the tree was configured with.
+TEST(InstalledFiles, AreFoundBesideTheExecutablesFolder) {
+    const fs::path icon = "icons/hicolor/48x48/apps/org.soundalike.Soundalike.png";
+    const fs::path built = fs::path(SOUNDALIKE_BINARY_DIR) / "share" / icon;
+    if (!fs::exists(built)) GTEST_SKIP() << "no icons in this build (no ImageMagick)";
+    EXPECT_EQ(Paths::installedPath(icon), built.lexically_normal());
+    EXPECT_EQ(Paths::installedPath("no-such-file"),
+              fs::path(SOUNDALIKE_DATAROOT_DIR) / "no-such-file")
+        << "what is not beside the executable is looked for under the prefix";
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,6 +117,14 @@ TEST_F(WindowGame, OpensInPortraitAndQuitsCleanly) {
     ASSERT_TRUE(first.ok()) << "no screenshot was written";
     EXPECT_EQ(first.width, 540);
     EXPECT_EQ(first.height, 960);
+    // The window belongs to its launcher: its class is the entry's StartupWMClass, and it
+    // carries the launcher's icon for the docks.
+    EXPECT_EQ(desktop.xdotool("search --class '^org\\.soundalike\\.Soundalike$'"), 0);
+    const std::string icon = "DISPLAY=" + desktop.display() +
+                             " xprop -id \"$(DISPLAY=" + desktop.display() +
+                             " xdotool search --name Soundalike | head -1)\" _NET_WM_ICON"
+                             " | grep -q 'Icon (128 x 128)'";
+    EXPECT_EQ(std::system(icon.c_str()), 0) << "the window has no icon";
     EXPECT_EQ(desktop.close(), 0);
 }
 
