@@ -22,6 +22,7 @@ class Proxy {
     this.hang = false;
     this.nextBuild = false;
     this.held = [];
+    this.sockets = new Set();
     this.server = net.createServer((client) => this.connection(client));
   }
   async start() {
@@ -31,6 +32,8 @@ class Proxy {
   }
   connection(client) {
     client.on('error', () => {});
+    this.sockets.add(client);
+    client.on('close', () => this.sockets.delete(client));
     if (this.hang) { this.held.push(client); return; }
     client.once('data', (first) => {
       // A connection the browser opened ahead of time hangs as well.
@@ -51,7 +54,7 @@ class Proxy {
     });
   }
   async stop() {
-    for (const c of this.held) c.destroy();
+    for (const c of this.sockets) c.destroy();
     await new Promise((resolve) => this.server.close(resolve));
   }
 }
@@ -114,9 +117,14 @@ const stored = (page) => page.evaluate(() => new Promise((resolve, reject) => {
 
 // Adds a sound of one's own to the open category page: a name, a short take, saved.
 async function addSound(game, page, name, takeMs) {
-  await game.tap('addOne');
-  const nameField = (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI'));
-  if (!nameField) throw new Error('no name field in the sound popup');
+  // A tap while the last popup still fades out may go to it: then the button is tapped again.
+  const field = async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI'));
+  let nameField = null;
+  for (let attempt = 0; attempt < 3 && !nameField; ++attempt) {
+    await game.tap('addOne');
+    nameField = await game.until(field, 3000, 'the sound popup\'s name field').catch(() => null);
+  }
+  if (!nameField) throw new Error('New sound opens no popup');
   await game.type(nameField.name, name);
   await game.tap('recordCat');
   await game.until(() => game.capturing(), 10000, 'the microphone to open');
@@ -244,11 +252,12 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
       if (await current.evaluate(() => window.soundalikeAskedToKeep) !== 0)
         throw new Error('the storage was asked to be kept before a sound of one\'s own');
       let g = game, before = { listed: [] };
-      const closes = 6;
+      const closes = 5;
       for (let round = 0; round < closes; ++round) {
-        await addSound(g, current, `S${round}a`, 400);
-        await current.waitForTimeout(300 + random() * 700);
-        await addSound(g, current, `S${round}b`, 400);
+        await addSound(g, current, `S${round}`, 400);
+        if (round === 0)
+          await g.until(() => current.evaluate(() => window.soundalikeAskedToKeep > 0), 5000,
+                        'the browser to be asked to keep the storage');
         await current.waitForTimeout(random() * 250); // the close lands in the middle of a save
         busyAtClose += (await current.evaluate(() => !soundalikePersisted())) ? 1 : 0;
         before = await stored(current);
@@ -274,11 +283,12 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         await g.tap('editPage', 'Kept');
         await g.waitFor('addOne');
       }
-      const asked = await current.evaluate(() => window.soundalikeAskedToKeep);
       const final = await stored(current);
-      console.log(`     ${closes} closes (${busyAtClose} while a save was being stored); ` +
-                  `${final.listed.length} sounds kept; the storage was asked to be kept ${asked} time(s) since the last start`);
+      console.log(`     ${closes} closes (${busyAtClose} while a save was being stored); ${final.listed.length} sounds kept`);
       if (final.listed.length < closes) throw new Error('only ' + final.listed.length + ' sounds were kept');
+    } catch (e) {
+      await picture(current, 'failed-closed-during-saves').catch(() => {});
+      throw e;
     } finally {
       await current.close().catch(() => {});
       await proxy.stop();
@@ -296,6 +306,11 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
       }
     });
     await context.grantPermissions(['microphone'], { origin: new URL(url).origin });
+    // As a phone's browser does for a page in front (headless Chromium asks for a gesture).
+    const cdp = await context.newCDPSession(page);
+    const { targetInfo } = await cdp.send('Target.getTargetInfo');
+    await cdp.send('Browser.grantPermissions', { origin: new URL(url).origin, permissions: ['wakeLockScreen'],
+                                                 browserContextId: targetInfo.browserContextId });
     await page.goto(url);
     await firstPage(page, 60000);
     const awake = () => page.evaluate(() => soundalikeScreenAwake());
