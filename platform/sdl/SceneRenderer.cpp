@@ -241,6 +241,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     texts_.clear();
     typing_.reset();
     drawn_.clear();
+    cards_.clear();
     background_.clear();
     const auto& l = ctx.layout;
     followDrag(l);
@@ -290,6 +291,17 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (key != pageKey_) {
         pageKey_ = key;
         focusPending_ = true;
+        // On a canvas taller than the window, a new page shows from its top and a new popup
+        // comes into view.
+        if (l.overflow() > 0) {
+            const float was = canvasScroll_;
+            canvasScroll_ = 0;
+            for (const Item& it : items_)
+                if (it.backdrop)
+                    canvasScroll_ = std::clamp(was + (it.ha.y + it.hb.y) / 2 -
+                                                   (l.visibleTop + l.visibleBottom) / 2,
+                                               0.f, l.overflow());
+        }
     }
 
     // The window is the canvas's colour edge to edge: a window of another shape shows bands
@@ -321,9 +333,13 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         submitInput(items_[i]);
     }
     std::size_t underPopup = 0; // the texts painted before the topmost popup's backdrop
+    std::size_t cardsUnderPopup = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 1);
-        if (items_[i].backdrop) underPopup = drawn_.size();
+        if (items_[i].backdrop) {
+            underPopup = drawn_.size();
+            cardsUnderPopup = cards_.size();
+        }
         paint(items_[i], dl);
         const auto* t = items_[i].o->getComponent<engine::Text>();
         if (ctx.listTexts && t && !t->text.empty() && !items_[i].backdrop && items_[i].alpha > 0)
@@ -331,6 +347,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     }
     for (std::size_t i = 0; i < underPopup; ++i)
         drawn_[i].covered = true;
+    for (std::size_t i = 0; i < cardsUnderPopup; ++i)
+        cards_[i].covered = true;
     dl.ChannelsMerge();
     focusPending_ = false; // a page without a main action keeps ImGui's own focus
     for (const Item& it : items_)
@@ -409,8 +427,8 @@ void SceneRenderer::followDrag(const PortraitLayout& l) {
     const float threshold = 10 * l.pixelRatio;
     if (!dragging_ && std::abs(io.MousePos.y - io.MouseClickedPos[0].y) > threshold) {
         dragging_ = true;
-        ImGui::ClearActiveID(); // the press turned into a scroll
-        dragLastY_ = io.MousePos.y;
+        ImGui::ClearActiveID();               // the press turned into a scroll
+        dragLastY_ = io.MouseClickedPos[0].y; // what is under the finger stays under it
     }
     if (dragging_) {
         dragDelta_ = io.MousePos.y - dragLastY_;

@@ -240,7 +240,7 @@ void frame(void*) {
 
     s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
                              static_cast<int>(points.x), static_cast<int>(points.y),
-                             &s.renderer.drawnTexts(), ratio, safe});
+                             &s.renderer.drawnTexts(), ratio, safe, &s.renderer.cards()});
     s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
     if (!s.renderer.controls().empty())
         s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());
