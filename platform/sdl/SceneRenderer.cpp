@@ -379,6 +379,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             break;
         }
 
+    if (l.overflow() > 0) paintScrollHints(dl, l, font);
+
     // Effects are drawn over everything and take no clicks.
     for (auto* effect : scene.components<engine::ParticleSystem>()) {
         auto match = std::find_if(items_.begin(), items_.end(),
@@ -395,6 +397,25 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (ctx.font) ImGui::PopFont();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
+}
+
+void SceneRenderer::paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font) {
+    // A column taller than the screen says there is more above or below: a chevron beside it
+    // (in the band at its right, where there is one), at the top or the foot of the screen.
+    const float r = 26 * l.scale;
+    const float right = l.origin.x + l.width * l.scale;
+    const float band = ImGui::GetIO().DisplaySize.x - l.safe.right - right;
+    const float x = band >= 2.5f * r ? right + band / 2 : right - r - 8 * l.scale;
+    auto hint = [&](float y, style::Icon icon) {
+        const ImVec2 c(x, y);
+        dl.AddCircleFilled(c, r, paint::col(style::kPalette.header, 0.9f));
+        paint::text(dl, font, r, ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r),
+                    paint::utf8(static_cast<unsigned>(icon)), paint::col(style::kPalette.onHeader),
+                    engine::TextAlign::Center);
+    };
+    if (canvasScroll_ > 1) hint(l.visibleTop + r + 10 * l.scale, style::Icon::ChevronUp);
+    if (canvasScroll_ < l.overflow() - 1)
+        hint(l.visibleBottom - r - 10 * l.scale, style::Icon::ChevronDown);
 }
 
 void SceneRenderer::followDrag(const PortraitLayout& l) {

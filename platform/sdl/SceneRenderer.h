@@ -126,6 +126,7 @@ class SceneRenderer {
     void place(const engine::GameObject& o, const Box& at, Size designed, Xform hit, Xform look,
                float alpha, int clip);
     void followDrag(const PortraitLayout& l);
+    void paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font);
     Look lookOf(const engine::GameObject& o);
     void endEditOnClickElsewhere();
     void submitInput(Item& item);
