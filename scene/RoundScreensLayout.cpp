@@ -92,16 +92,17 @@ void placeRecordingScreen(GameObject& game) {
     home(play, 404, 80, 100, 100);
     unseen(part(play, "PlayLogo"));
 
-    button(part(game, "playSoundButton"), 70, 700, 400, 76, 26);
-    button(part(game, "TransitionPlayerButton"), 70, 796, 400, 90, 30);
+    button(part(game, "playSoundButton"), 70, 704, 400, 76, 26);
+    button(part(game, "TransitionPlayerButton"), 70, 800, 400, 90, 30);
 
     GameObject& tutorial = part(game, "gameLoopTutorialUI");
-    // Below the record button's word, its pointer clear of it.
-    at(tutorial, 30, 592, 480, 100);
+    // Below the record button's word, its pointer clear of it, and clear of the buttons below
+    // on the shortest screen.
+    at(tutorial, 30, 582, 480, 96);
     style::give(tutorial, Role::Tutorial);
-    label(part(tutorial, "TutorialText"), 18, 4, 300, 92, kType.caption, Role::Plain,
+    label(part(tutorial, "TutorialText"), 18, 4, 300, 88, kType.caption, Role::Plain,
           TextAlign::Left);
-    button(part(tutorial, "turnOffTutorialButton"), 330, 16, 134, 68, kType.label);
+    button(part(tutorial, "turnOffTutorialButton"), 330, 14, 134, 68, kType.label);
 }
 
 void placeTransitions(GameObject& round) {
@@ -114,7 +115,7 @@ void placeTransitions(GameObject& round) {
     GameObject& slot = part(sound, "SoundTransitionSlot");
     at(slot, 0, 0, 460, 480);
     GameObject& play = part(slot, "playButton");
-    button(play, 170, 320, 120, 120);
+    button(play, 170, 300, 120, 120);
     unseen(part(play, "PlayLogo"));
 
     GameObject& next = part(round, "playerTransitionUI");

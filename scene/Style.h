@@ -146,6 +146,8 @@ enum class Icon : unsigned {
     Folder = 0xf07b,
     Star = 0xf005,
     ArrowRight = 0xf061,
+    ChevronUp = 0xf077,
+    ChevronDown = 0xf078,
 };
 
 // The look a layout gives an element; the renderer reads it.

@@ -218,7 +218,8 @@ int runGame(const GameOptions& options) {
                            static_cast<int>(points.y),
                            &renderer.drawnTexts(),
                            1,
-                           {}});
+                           {},
+                           &renderer.cards()});
         // Busy: scoring ran when the frame began or still runs as it ends.
         stats.frame(dt, busy || engine::TaskPool::running() > 0);
         if (!renderer.controls().empty())

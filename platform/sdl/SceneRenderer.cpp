@@ -243,6 +243,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     texts_.clear();
     typing_.reset();
     drawn_.clear();
+    cards_.clear();
     background_.clear();
     const auto& l = ctx.layout;
     followDrag(l);
@@ -292,6 +293,17 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (key != pageKey_) {
         pageKey_ = key;
         focusPending_ = true;
+        // On a canvas taller than the window, a new page shows from its top and a new popup
+        // comes into view.
+        if (l.overflow() > 0) {
+            const float was = canvasScroll_;
+            canvasScroll_ = 0;
+            for (const Item& it : items_)
+                if (it.backdrop)
+                    canvasScroll_ = std::clamp(was + (it.ha.y + it.hb.y) / 2 -
+                                                   (l.visibleTop + l.visibleBottom) / 2,
+                                               0.f, l.overflow());
+        }
     }
 
     // The window is the canvas's colour edge to edge: a window of another shape shows bands
@@ -323,9 +335,13 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         submitInput(items_[i]);
     }
     std::size_t underPopup = 0; // the texts painted before the topmost popup's backdrop
+    std::size_t cardsUnderPopup = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 1);
-        if (items_[i].backdrop) underPopup = drawn_.size();
+        if (items_[i].backdrop) {
+            underPopup = drawn_.size();
+            cardsUnderPopup = cards_.size();
+        }
         paint(items_[i], dl);
         const auto* t = items_[i].o->getComponent<engine::Text>();
         if (ctx.listTexts && t && !t->text.empty() && !items_[i].backdrop && items_[i].alpha > 0)
@@ -333,6 +349,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     }
     for (std::size_t i = 0; i < underPopup; ++i)
         drawn_[i].covered = true;
+    for (std::size_t i = 0; i < cardsUnderPopup; ++i)
+        cards_[i].covered = true;
     dl.ChannelsMerge();
     focusPending_ = false; // a page without a main action keeps ImGui's own focus
     for (const Item& it : items_)
@@ -363,6 +381,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             break;
         }
 
+    if (l.overflow() > 0) paintScrollHints(dl, l, font);
+
     // Effects are drawn over everything and take no clicks.
     for (auto* effect : scene.components<engine::ParticleSystem>()) {
         auto match = std::find_if(items_.begin(), items_.end(),
@@ -379,6 +399,25 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (ctx.font) ImGui::PopFont();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
+}
+
+void SceneRenderer::paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font) {
+    // A column taller than the screen says there is more above or below: a chevron beside it
+    // (in the band at its right, where there is one), at the top or the foot of the screen.
+    const float r = 26 * l.scale;
+    const float right = l.origin.x + l.width * l.scale;
+    const float band = ImGui::GetIO().DisplaySize.x - l.safe.right - right;
+    const float x = band >= 2.5f * r ? right + band / 2 : right - r - 8 * l.scale;
+    auto hint = [&](float y, style::Icon icon) {
+        const ImVec2 c(x, y);
+        dl.AddCircleFilled(c, r, paint::col(style::kPalette.header, 0.9f));
+        paint::text(dl, font, r, ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r),
+                    paint::utf8(static_cast<unsigned>(icon)), paint::col(style::kPalette.onHeader),
+                    engine::TextAlign::Center);
+    };
+    if (canvasScroll_ > 1) hint(l.visibleTop + r + 10 * l.scale, style::Icon::ChevronUp);
+    if (canvasScroll_ < l.overflow() - 1)
+        hint(l.visibleBottom - r - 10 * l.scale, style::Icon::ChevronDown);
 }
 
 void SceneRenderer::followDrag(const PortraitLayout& l) {
@@ -411,8 +450,8 @@ void SceneRenderer::followDrag(const PortraitLayout& l) {
     const float threshold = 10 * l.pixelRatio;
     if (!dragging_ && std::abs(io.MousePos.y - io.MouseClickedPos[0].y) > threshold) {
         dragging_ = true;
-        ImGui::ClearActiveID(); // the press turned into a scroll
-        dragLastY_ = io.MousePos.y;
+        ImGui::ClearActiveID();               // the press turned into a scroll
+        dragLastY_ = io.MouseClickedPos[0].y; // what is under the finger stays under it
     }
     if (dragging_) {
         dragDelta_ = io.MousePos.y - dragLastY_;

@@ -58,6 +58,14 @@ struct DrawnText {
     bool covered = false; // under a popup
 };
 
+// A raised card as drawn this frame (a popup, a tile, a row, the tutorial), in window pixels:
+// what lies on it must lie wholly on it.
+struct DrawnCard {
+    std::string path;
+    float x = 0, y = 0, width = 0, height = 0;
+    bool clipped = false, covered = false;
+};
+
 struct RenderContext {
     PortraitLayout layout;
     ImFont* font = nullptr;     // ImGui's current font when null
@@ -93,6 +101,7 @@ class SceneRenderer {
     const std::vector<std::string>& texts() const { return texts_; }
     // Every text painted this frame with its colours.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    const std::vector<DrawnCard>& cards() const { return cards_; }
     // The text field being typed in this frame, and what it holds (a phone's keyboard starts
     // from it); empty when none is.
     struct Typing {
@@ -117,6 +126,7 @@ class SceneRenderer {
     void place(const engine::GameObject& o, const Box& at, Size designed, Xform hit, Xform look,
                float alpha, int clip);
     void followDrag(const PortraitLayout& l);
+    void paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font);
     Look lookOf(const engine::GameObject& o);
     void endEditOnClickElsewhere();
     void submitInput(Item& item);
@@ -143,6 +153,7 @@ class SceneRenderer {
     std::vector<ShownControl> controls_;
     std::vector<std::string> texts_;
     std::vector<DrawnText> drawn_;
+    std::vector<DrawnCard> cards_;
     std::map<const engine::GameObject*, engine::Color> background_; // what it is painted on
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> age_; // seconds shown
     std::map<const engine::Text*, std::pair<std::string, double>> scoreSince_;

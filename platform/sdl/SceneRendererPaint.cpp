@@ -225,7 +225,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     const bool dialog = isDialog(o);
     const auto* in = o.getComponent<engine::InputField>();
     const auto* toggle = o.getComponent<engine::Toggle>();
-    const float card = style::kRadius.card * s;
+    const float cardRadius = style::kRadius.card * s;
     Color here = below;
     switch (item.role) {
     case Role::Header: {
@@ -238,14 +238,14 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     case Role::SoundCard: {
         Color c = Globals::currentQuiz ? Globals::currentQuiz->catColor : Color{};
         here = c.a > 0 ? style::over(c, P.canvas) : P.header;
-        paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
+        paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
         break;
     }
     case Role::PassCard: {
         here = P.surface;
         const Color mine = style::playerColour(playerOf(item));
-        paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
-        dl.AddRectFilled(a, ImVec2(b.x, a.y + 110 * s), paint::col(mine, alpha), card,
+        paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
+        dl.AddRectFilled(a, ImVec2(b.x, a.y + 110 * s), paint::col(mine, alpha), cardRadius,
                          ImDrawFlags_RoundCornersTop);
         paint::text(dl, fontFor(item), 64 * s, a, ImVec2(b.x, a.y + 110 * s),
                     paint::utf8(static_cast<unsigned>(style::Icon::Users)),
@@ -276,7 +276,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         if (dialog || item.role == Role::Card || item.role == Role::Spinner ||
             item.role == Role::Tutorial) {
             here = P.surface;
-            paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
+            paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
         } else if (in && in->interactable) {
             here = P.surface;
             const bool typing = editing_.count(in) && ImGui::IsAnyItemActive();
@@ -292,6 +292,15 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         break;
     }
     background_[&o] = here;
+    const bool card = dialog || item.role == Role::Card || item.role == Role::Spinner ||
+                      item.role == Role::Tutorial || item.role == Role::Tile ||
+                      item.role == Role::Row || item.role == Role::SoundCard ||
+                      item.role == Role::PassCard;
+    if (card && alpha > 0.01f) {
+        const auto& clip = clipsTopBottom_[static_cast<std::size_t>(item.clip)];
+        cards_.push_back({engine::ui::pathOf(o), a.x, a.y, b.x - a.x, b.y - a.y,
+                          a.y < clip.first - 0.5f || b.y > clip.second + 0.5f});
+    }
 
     if (item.role == Role::Spinner) {
         // Above the words on a card, at the left of a strip.
@@ -305,7 +314,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         const float cx = (a.x + b.x) / 2;
         dl.AddTriangleFilled(ImVec2(cx - 18 * s, a.y + 1), ImVec2(cx + 18 * s, a.y + 1),
                              ImVec2(cx, a.y - 20 * s), paint::col(P.surface, alpha));
-        dl.AddRect(a, b, paint::col(P.header, alpha), card, 0, 3 * s);
+        dl.AddRect(a, b, paint::col(P.header, alpha), cardRadius, 0, 3 * s);
     }
     if (item.styled && !item.styled->prefix.empty() && !o.getComponent<engine::Text>()) {
         // A panel's own heading.

@@ -16,6 +16,16 @@ std::string UiMap::toJson(const Screen& screen) {
                      {"y", in.top},
                      {"width", screen.width - in.left - in.right},
                      {"height", screen.height - in.top - in.bottom}};
+    j["cards"] = nlohmann::json::array();
+    if (screen.cards)
+        for (const auto& c : *screen.cards)
+            j["cards"].push_back({{"path", c.path},
+                                  {"x", c.x},
+                                  {"y", c.y},
+                                  {"width", c.width},
+                                  {"height", c.height},
+                                  {"clipped", c.clipped},
+                                  {"covered", c.covered}});
     j["textBoxes"] = nlohmann::json::array();
     if (screen.drawn)
         for (const auto& t : *screen.drawn)

@@ -22,6 +22,7 @@ class UiMap {
         const std::vector<DrawnText>* drawn = nullptr;
         float pixelRatio = 1; // window points per CSS pixel
         Insets safe;          // the window's edges kept clear, in window points
+        const std::vector<DrawnCard>* cards = nullptr; // the raised cards ("cards"), when given
     };
     void update(const Screen& screen);
     static std::string toJson(const Screen& screen);

@@ -69,7 +69,20 @@ struct WebSession {
     double running = 0;     // seconds since the first frame
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
-    std::string uiMap = "{}";
+    // The last frame's controls, texts and cards, kept for the page's script once it asks
+    // for them (the browser tests); the map is written only when asked for.
+    struct Shown {
+        std::vector<ShownControl> controls;
+        std::vector<std::string> texts;
+        std::vector<DrawnText> drawn;
+        std::vector<DrawnCard> cards;
+        bool capturing = false;
+        int width = 0, height = 0;
+        float ratio = 1;
+        Insets safe;
+    };
+    bool mapWanted = false;
+    Shown shown;
     Insets safeCss;           // the page's safe-area insets, in CSS pixels
     double insetsAge = 1e9;   // seconds since they were read
     std::string editingField; // the text field the page's keyboard types into
@@ -254,9 +267,16 @@ void frame(void*) {
     s.textures.endFrame();
     keys.endFrame();
 
-    s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
-                             static_cast<int>(points.x), static_cast<int>(points.y),
-                             &s.renderer.drawnTexts(), ratio, safe});
+    if (s.mapWanted)
+        s.shown = {s.renderer.controls(),
+                   s.renderer.texts(),
+                   s.renderer.drawnTexts(),
+                   s.renderer.cards(),
+                   s.audio.capturing(),
+                   static_cast<int>(points.x),
+                   static_cast<int>(points.y),
+                   ratio,
+                   safe};
     tellPageRoundState(s);
     s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
     if (!s.renderer.controls().empty())
@@ -322,11 +342,15 @@ extern "C" {
 
 // The shown controls and texts with their boxes in canvas pixels, as the desktop's --ui-map
 // writes them, with the pixel ratio they were drawn at (CSS pixels = canvas pixels / ratio)
-// and the safe area.
+// and the safe area. The first call starts keeping them: it answers "{}".
 EMSCRIPTEN_KEEPALIVE const char* soundalike_ui_map() {
     static std::string out;
     if (!platform::session) return "{}";
-    out = platform::session->uiMap;
+    auto& s = *platform::session;
+    s.mapWanted = true;
+    const auto& m = s.shown;
+    out = platform::UiMap::toJson(
+        {m.controls, m.texts, m.capturing, m.width, m.height, &m.drawn, m.ratio, m.safe, &m.cards});
     return out.c_str();
 }
 

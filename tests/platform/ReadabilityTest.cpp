@@ -108,7 +108,8 @@ class Readability : public EngineFixture, public ::testing::WithParamInterface<S
         }
         const auto map = nlohmann::json::parse(platform::UiMap::toJson(
             {renderer.controls(), renderer.texts(), false, static_cast<int>(sc.width * sc.ratio),
-             static_cast<int>(sc.height * sc.ratio), &renderer.drawnTexts(), sc.ratio, safe}));
+             static_cast<int>(sc.height * sc.ratio), &renderer.drawnTexts(), sc.ratio, safe,
+             &renderer.cards()}));
         for (const auto& fault : fitcheck::faults(map))
             ADD_FAILURE() << sc.name << ", " << what << ": " << fault;
         smallest[what] = fitcheck::smallest(map);

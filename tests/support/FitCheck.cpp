@@ -81,6 +81,23 @@ std::vector<std::string> faults(const nlohmann::json& map) {
         texts.emplace_back(r, text);
         textPaths.push_back(t.value("path", ""));
     }
+    // What lies on a card lies wholly on it, and nothing else touches it.
+    for (const auto& c : map.value("cards", nlohmann::json::array())) {
+        if (!shown(c)) continue;
+        const Rect card = rectOf(c, ratio);
+        const std::string cardPath = c.value("path", "");
+        auto against = [&](const Rect& r, const std::string& path, const std::string& what) {
+            if (!overlap(r, card)) return;
+            if (!belongs(path, cardPath))
+                out.push_back(what + " lies over the card " + cardPath);
+            else if (!inside(r, card))
+                out.push_back(what + " sticks out of its card " + cardPath);
+        };
+        for (const auto& [r, path] : controls)
+            against(r, path, "the control " + path);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            against(texts[i].first, textPaths[i], "the text \"" + texts[i].second + "\"");
+    }
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (controls[i].second != controls[j].second &&

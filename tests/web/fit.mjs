@@ -1,9 +1,11 @@
 // Does every page fit the phones players hold? On each page it visits, at 360 × 640, 390 × 844
 // (with a notch and a home bar) and 412 × 915 CSS px upright, and on a phone on its side, the
 // page's ui-map (window.soundalikeUiMap(): controls and texts with their boxes in canvas pixels,
-// the pixel ratio and the safe area) must show every control at least 48 × 48 CSS px and inside
-// the safe area, no text under 12 CSS px, no two controls or texts on top of each other and no
-// text over a control that is not its own. The same rules as tests/support/FitCheck.cpp.
+// the pixel ratio, the safe area and the raised cards) must show every control at least 48 × 48
+// CSS px and inside the safe area, no text under 12 CSS px, no two controls or texts on top of
+// each other, no text over a control that is not its own, and what lies on a card (a popup, a
+// tile, a row) wholly on it while nothing else touches it. The same rules as
+// tests/support/FitCheck.cpp.
 // Pictures of every page at 360 × 640, 540 × 960 and on its side go to SHOTS/fit/.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -51,6 +53,18 @@ export function faults(map) {
     const r = rect(t, ratio);
     if (!inside(r, safe)) out.push(`the text "${t.text}" (${figures(r)}) leaves the safe area`);
     texts.push({ r, text: t.text, path: t.path });
+  }
+  // What lies on a card lies wholly on it, and nothing else touches it.
+  for (const c of map.cards || []) {
+    if (c.covered || c.clipped) continue;
+    const card = rect(c, ratio);
+    const against = (r, p, what) => {
+      if (!overlap(r, card)) return;
+      if (!belongs(p, c.path)) out.push(`${what} lies over the card ${c.path}`);
+      else if (!inside(r, card)) out.push(`${what} sticks out of its card ${c.path}`);
+    };
+    for (const k of controls) against(k.r, k.path, `the control ${k.path}`);
+    for (const t of texts) against(t.r, t.path, `the text "${t.text}"`);
   }
   for (let i = 0; i < controls.length; ++i)
     for (let j = i + 1; j < controls.length; ++j)
