@@ -3,7 +3,8 @@
 'use strict';
 const CACHE = 'soundalike-v1';
 const SITE = ['./', 'index.html', 'boot.js', 'soundalike.js', 'soundalike.wasm',
-              'soundalike.worker.js', 'soundalike.data', 'manifest.webmanifest', 'icon.svg'];
+              'soundalike.worker.js', 'soundalike.data', 'manifest.webmanifest', 'icon.svg',
+              'microphone.js', 'microphone-worklet.js'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(SITE)).then(() => self.skipWaiting()));
