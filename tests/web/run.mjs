@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
+import { captureTests, microphoneFiles } from './capture.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -265,6 +266,10 @@ await test('offline-start', async ({ context, page, game }) => {
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
 });
+
+const microphoneSounds = microphoneFiles(shots);
+for (const { name, microphone: sound, body } of captureTests(url))
+  await test(name, body, [...microphone.slice(0, 2), `--use-file-for-fake-audio-capture=${microphoneSounds[sound]}`]);
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {
