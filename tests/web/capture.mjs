@@ -231,8 +231,18 @@ function checkTake(figures, held, sound, log) {
   if (faults.length) throw new Error('the take is damaged: ' + faults.join('; '));
 }
 
-function takeTest(sound, stall) {
+// The sound contexts run at 48 kHz whatever the page asks for, as in an engine that cannot
+// join a microphone of another rate to a 44.1 kHz context: the game converts.
+function contextsAt48k() {
+  const Native = window.AudioContext;
+  window.AudioContext = class extends Native {
+    constructor(options = {}) { super({ ...options, sampleRate: 48000 }); }
+  };
+}
+
+function takeTest(sound, stall, rate48k = false) {
   return async ({ context, page, game }) => {
+    if (rate48k) await context.addInitScript(contextsAt48k);
     await context.addInitScript(instrument);
     await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
     await open(page, game);
@@ -240,6 +250,10 @@ function takeTest(sound, stall) {
     const saved = await savedRecordings(page);
     if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
     checkTake(measureTake(saved[0].samples, sound), held, sound);
+    if (rate48k) {
+      const rates = await page.evaluate(() => window.soundalikeContexts.map((c) => c.sampleRate));
+      if (!rates.includes(48000)) throw new Error('no sound context ran at 48 kHz: ' + rates.join(', '));
+    }
   };
 }
 
@@ -314,6 +328,7 @@ const tests = [
   { name: 'capture-chord', microphone: 'chord', body: takeTest('chord', false) },
   { name: 'capture-sweep', microphone: 'sweep', body: takeTest('sweep', false) },
   { name: 'capture-chord-stalled', microphone: 'chord', body: takeTest('chord', true) },
+  { name: 'capture-sweep-converted', microphone: 'sweep', body: takeTest('sweep', false, true) },
   { name: 'capture-sweep-stalled', microphone: 'sweep', body: takeTest('sweep', true) },
   { name: 'capture-game', microphone: 'chord', body: scoredGame },
   { name: 'capture-page-hidden', microphone: 'chord', body: pageHidden },
