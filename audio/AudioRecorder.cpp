@@ -99,6 +99,7 @@ void AudioRecorder::record() {
             recordSequence.cancel();
             stopRoundRecording();
         } else {
+            catalogTake_ = false;
             startCapture(kRoundCaptureSeconds);
             recordSequence = startSequence(change());
             isRecording = true;
@@ -117,14 +118,13 @@ void AudioRecorder::recordCat() {
     playSequence.cancel();
     if (isRecording) {
         recordSequence.cancel();
-        endCaptureTrimmed();
-        changeMicrophoneUI();
-        play();
+        finishCatalogTake();
         return;
     }
     menuMusicOff();
     // The slot's own playback would play into the capture and outlive it.
     stopOwnPlayback();
+    catalogTake_ = true;
     startCapture(time);
     recordSequence = startSequence(changeCat());
     isRecording = true;
@@ -134,9 +134,22 @@ void AudioRecorder::recordCat() {
 
 engine::Sequence AudioRecorder::changeCat() {
     co_await engine::waitSeconds(static_cast<float>(time));
+    finishCatalogTake();
+}
+
+void AudioRecorder::finishCatalogTake() {
     endCaptureTrimmed();
     changeMicrophoneUI();
     play();
+}
+
+void AudioRecorder::timeUp() {
+    if (!isRecording) return;
+    recordSequence.cancel();
+    if (catalogTake_)
+        finishCatalogTake();
+    else
+        stopRoundRecording();
 }
 
 // --- playback ----------------------------------------------------------------------------------

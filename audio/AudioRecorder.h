@@ -53,6 +53,10 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     void recordCat();
     void playCat();
 
+    // Ends a running take as when its time is up: the page went out of sight, or the
+    // microphone went away.
+    void timeUp();
+
     void changeMicrophoneUI();
     std::vector<float> normalize(const std::vector<float>& input) const;
     float calculateAmp(const std::vector<float>& data) const;
@@ -79,6 +83,7 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     engine::Sequence playwaiting();
 
     void stopRoundRecording();
+    void finishCatalogTake();
     void startCapture(int seconds);
     void endCaptureUntrimmed();
     // Ends the capture and keeps the take trimmed; tells whether it was too quiet.
@@ -90,4 +95,5 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     engine::SequenceHandle playSequence;
     engine::SequenceHandle playWaitingSequence;
     engine::Ref<engine::Image> usedImage;
+    bool catalogTake_ = false; // the running take is the sound popup's
 };

@@ -1,7 +1,6 @@
 #include "engine/AudioFileDecoder.h"
 
 #include <fcntl.h>
-#include <samplerate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +13,14 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/Resampler.h"
+
 namespace engine {
 
 namespace {
 
 // Values read per block, whatever the channel count: 256 KiB of interleaved samples.
 constexpr sf_count_t kBlockValues = 65536;
-// Output frames the resampler may write per call.
-constexpr long kResampleChunk = 16384;
 
 std::string seconds(double s) {
     char text[32];
@@ -34,52 +33,6 @@ std::string tooLong(double lengthSeconds) {
     return "the sound lasts " + seconds(std::ceil(lengthSeconds * 10.0) / 10.0) +
            " s, longer than the " + seconds(kMaxSoundSeconds) + " s a sound may last";
 }
-
-// Streams one channel from the file's rate to the game's, block by block.
-class Resampler {
-  public:
-    explicit Resampler(int sourceRate)
-        : ratio_(double(kDecodedSampleRate) / double(sourceRate)), out_(kResampleChunk) {
-        int err = 0;
-        state_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &err));
-        if (!state_) error_ = src_strerror(err);
-    }
-    const std::string& error() const { return error_; }
-
-    // Converts count values (none at the end, with last set) and appends the result.
-    bool push(const float* in, long count, bool last, std::vector<float>& dest) {
-        // libsamplerate flushes nothing when it is given no input buffer at all.
-        static const float none = 0.0f;
-        SRC_DATA d{};
-        d.data_in = in ? in : &none;
-        d.input_frames = count;
-        d.src_ratio = ratio_;
-        d.end_of_input = last ? 1 : 0;
-        for (;;) {
-            d.data_out = out_.data();
-            d.output_frames = kResampleChunk;
-            if (const int err = src_process(state_.get(), &d)) {
-                error_ = src_strerror(err);
-                return false;
-            }
-            dest.insert(dest.end(), out_.begin(), out_.begin() + d.output_frames_gen);
-            d.data_in += d.input_frames_used;
-            d.input_frames -= d.input_frames_used;
-            if (d.input_frames > 0) continue;
-            // At the end the filter's tail keeps coming until it is empty.
-            if (!last || d.output_frames_gen == 0) return true;
-        }
-    }
-
-  private:
-    struct Deleter {
-        void operator()(SRC_STATE* s) const { src_delete(s); }
-    };
-    double ratio_;
-    std::unique_ptr<SRC_STATE, Deleter> state_;
-    std::vector<float> out_;
-    std::string error_;
-};
 
 } // namespace
 

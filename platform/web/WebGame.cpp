@@ -1,11 +1,12 @@
 // The web platform: the game in a browser canvas.
 //
 // Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
-// keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
-// getUserMedia), a canvas that fills the page at its pixel density with the game kept inside
-// the screen's safe area, the data folder kept in IndexedDB by the page's script, the round's
-// state told to the page (which keeps the screen awake during a round), and, for the browser
-// tests, the shown controls with their boxes (soundalike_ui_map).
+// keyboard (emscripten's GLFW), sound out (OpenAL on Web Audio) and microphone in (our own
+// capture path: getUserMedia into an AudioWorklet and a ring in shared memory), a take ended
+// when the page goes out of sight, a canvas that fills the page at its pixel density with the
+// game kept inside the screen's safe area, the data folder kept in IndexedDB by the page's
+// script, the round's state told to the page (which keeps the screen awake during a round),
+// and, for the browser tests, the shown controls with their boxes (soundalike_ui_map).
 // Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
 // F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
 // asks for the same lists through exported functions), headless scripts.
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioRecorder.h"
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
@@ -204,6 +206,28 @@ void readInsets(WebSession& s, double dt) {
     s.safeCss = {side(3), side(0), side(1), side(2)};
 }
 
+// Ends the running take as when its time is up, with every sample the microphone delivered.
+void endTakes(WebSession& s) {
+    s.audio.pollCapture();
+    engine::Microphone::pump(0);
+    for (auto* recorder : s.eng.scene().components<AudioRecorder>(true))
+        if (recorder->isRecording) recorder->timeUp();
+    engine::Microphone::End(""); // a capture no recorder owned
+}
+
+// A take the browser cut short (it took the microphone away, or the page fell so far behind
+// that the capture lost samples) ends where its samples end, and the player is told.
+void endTakeCutShort(WebSession& s) {
+    const WebCapture& capture = s.audio.capture();
+    if (!capture.open() || !(capture.ended() || capture.overflowed())) return;
+    const bool lost = capture.overflowed();
+    endTakes(s);
+    s.audio.stopCapture();
+    if (lost)
+        GameState().SaveErrorConfig(
+            "The recording stopped early: the browser fell behind the microphone");
+}
+
 void frame(void*) {
     WebSession& s = *session;
     const auto now = Clock::now();
@@ -214,6 +238,7 @@ void frame(void*) {
     const bool busy = engine::TaskPool::running() > 0;
 
     s.audio.pollCapture();
+    endTakeCutShort(s);
     s.eng.frame(static_cast<float>(std::min(dt, 0.1)));
     s.audio.pumpOutput([](float* out, int frames) {
         engine::Mixer::render(out, frames, WebAudio::kOutputChannels, WebAudio::kRate);
@@ -374,6 +399,12 @@ EMSCRIPTEN_KEEPALIVE void soundalike_edit_text(int erased, const char* text) {
     platform::keys.add(platform::InputQueue::Kind::Text, [typed = std::string(text)] {
         ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
     });
+}
+
+// The page went out of sight (the phone locked, a call came in): a take ends as when its time
+// is up. The page pauses the sound itself.
+EMSCRIPTEN_KEEPALIVE void soundalike_page_hidden() {
+    if (platform::session) platform::endTakes(*platform::session);
 }
 
 // The page's storage refused a write: the player is told as for a full disk.

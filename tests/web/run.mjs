@@ -11,6 +11,7 @@ import { WebGame } from './driver.mjs';
 import { startTests } from './start.mjs';
 import { fitTest } from './fit.mjs';
 import { secondTab } from './locks.mjs';
+import { captureTests, microphoneFiles } from './capture.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -278,6 +279,9 @@ for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microp
 await test('fit', fitTest({ url, shots }), microphone);
 
 await test('second-tab', secondTab(url));
+const microphoneSounds = microphoneFiles(shots);
+for (const { name, microphone: sound, body } of captureTests(url))
+  await test(name, body, [...microphone.slice(0, 2), `--use-file-for-fake-audio-capture=${microphoneSounds[sound]}`]);
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {
