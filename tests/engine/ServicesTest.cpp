@@ -66,29 +66,38 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
     }
 }
 
-TEST_F(Services, FailedReadsAtOnceEachSayWhyTheirFileFailed) {
-    // Files that fail for different reasons, read at the same time: each reason is its own.
+TEST_F(Services, ReadsAtOnceEachSayWhyTheirFileFailedAndTheGoodOnesAreWhole) {
+    // Files that fail for different reasons, read at the same time as good ones: each reason
+    // is its own, and no failure touches another read's file.
     const fs::path dir = dataDir.path();
     std::ofstream(dir / "garbage.wav") << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
     std::ofstream{dir / "empty.wav"};
     fs::create_directories(dir / "folder.wav");
     ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0644), 0);
+    writeSoundFile(dir / "good.wav", std::vector<float>(4410, 0.25f));
     const std::pair<fs::path, const char*> kinds[] = {
         {dir / "garbage.wav", "not a sound file that can be read"},
         {dir / "empty.wav", "not a sound file that can be read"},
         {dir / "missing.wav", "No such file or directory"},
         {dir / "folder.wav", "it is a folder"},
         {dir / "pipe.wav", "it is not a regular file"}, // refused, not waited for
+        {dir / "good.wav", nullptr},
     };
     std::vector<std::pair<std::shared_ptr<AudioFileLoader::Request>, const char*>> reads;
-    for (int round = 0; round < 8; ++round)
+    for (int round = 0; round < 16; ++round)
         for (const auto& [path, reason] : kinds)
             reads.emplace_back(loadWavAsync(path), reason);
     for (const auto& [request, reason] : reads) {
         SCOPED_TRACE(request->path().string());
-        EXPECT_EQ(await(*engine, request), nullptr);
+        const auto clip = await(*engine, request);
         ASSERT_TRUE(request->done());
         const std::string error = request->error();
+        if (!reason) {
+            ASSERT_NE(clip, nullptr) << error;
+            EXPECT_EQ(clip->samples(), 4410);
+            continue;
+        }
+        EXPECT_EQ(clip, nullptr);
         EXPECT_EQ(error.rfind(request->path().string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
