@@ -379,3 +379,4 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
   }]);
   return tests;
 }
+export { Proxy, firstPage };

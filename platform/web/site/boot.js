@@ -404,11 +404,14 @@
       console.error(e);
       say('Soundalike could not be loaded.');
     };
-    const wasm = counted('soundalike.wasm');
+    // Kept by the service worker, the program goes to the compiler as the cache gives it,
+    // which lets the browser keep the compiled code for the next start.
+    const kept = !!navigator.serviceWorker && !!navigator.serviceWorker.controller;
+    const wasm = kept ? fetch('soundalike.wasm') : counted('soundalike.wasm');
     const data = counted('soundalike.data').then((r) => r.arrayBuffer());
     Module.instantiateWasm = (imports, receive) => {
       wasm.then((response) => {
-        const typed = new Response(response.body, { headers: { 'Content-Type': 'application/wasm' } });
+        const typed = kept ? response : new Response(response.body, { headers: { 'Content-Type': 'application/wasm' } });
         return WebAssembly.instantiateStreaming(typed, imports);
       }).then((made) => {
         clearTimeout(shown);

@@ -15,8 +15,12 @@ const CACHE = 'soundalike-' + BUILD;
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)
     // Each file checked with the server (a copy the page has just downloaded costs no
-    // second download), never an older copy taken unchecked.
-    .then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+    // second download), never an older copy taken unchecked, and kept with the two headers:
+    // served as it is kept, the browser can keep the compiled program beside it.
+    .then((c) => Promise.all(FILES.map((f) => fetch(new Request(f, { cache: 'no-cache' })).then((r) => {
+      if (!r.ok) throw new Error(f + ': ' + r.status);
+      return c.put(f, isolated(r));
+    }))))
     .then(() => {
       // The first build a browser keeps starts serving at once; a later one waits to be asked.
       if (!self.registration.active) return self.skipWaiting();
@@ -53,7 +57,6 @@ self.addEventListener('fetch', (event) => {
   const key = isPage ? 'index.html' : request;
   event.respondWith(caches.open(CACHE)
     .then((c) => c.match(key, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(request))
-    .then(isolated)
+    .then((kept) => kept || fetch(request).then(isolated))
     .catch(() => new Response('Offline', { status: 503 })));
 });
