@@ -2,7 +2,9 @@
 // and says so.
 #include "MenuFixture.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "store/SavedSoundLoader.h"
 #include "support/StalledReads.h"
@@ -32,9 +34,16 @@ class LoadingSounds : public MenuFixture {
         MenuFixture::TearDown();
     }
     // The disk comes back: the file is read, and the loading ends.
+    // The file is read on a real thread: waited for on the wall clock, not the game's.
     bool release() {
         stalled->release();
-        return runUntil([&] { return !SavedSoundLoader::loading(); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (SavedSoundLoader::loading()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            engine->frame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     std::optional<StalledReads> stalled;
     engine::GameObject* notice() { return scene().find("loadingSoundsUI"); }
