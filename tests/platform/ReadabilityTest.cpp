@@ -227,6 +227,8 @@ TEST_P(Readability, TheRoundsScreensReadAndFitForNinePlayers) {
                               "currentResultsUI", "finalResultsUI"}) {
         GameObject& p = find(panel);
         p.setActive(true);
+        // The turn's banner shows from the sound's first play to the end of the turn.
+        if (GameObject* banner = p.find("nextPlayerUI")) banner->setActive(true);
         for (const char* part :
              {"recorderTemplate", "gameLoopTutorialUI", "scoreRowTemplate", "rowTemplate"})
             if (GameObject* o = p.find(part)) {
