@@ -68,9 +68,10 @@ void home(GameObject& o, float x, float y, float w, float h) {
 void placeRecordingScreen(GameObject& game) {
     at(game, 0, 0, 540, 960);
     button(part(game, "confirmExitToHomeButton"), 16, 16, 64, 64);
-    label(part(game, "catNameGameLoop"), 250, 26, 274, 44, kType.caption, Role::Chip,
-          TextAlign::Right);
-    label(part(game, "playerNameGameLoop"), 20, 96, 500, 84, kType.display, Role::PlayerName);
+    // The category under the top row: the turn's banner takes that row once the sound was
+    // played, and the category stays in sight all turn.
+    label(part(game, "catNameGameLoop"), 20, 86, 500, 32, kType.caption, Role::Chip);
+    label(part(game, "playerNameGameLoop"), 20, 116, 500, 68, kType.display, Role::PlayerName);
     label(part(game, "SoundTextMainLoop"), 20, 184, 500, 34, kType.body, Role::Kicker)->prefix =
         "Sound ";
     label(part(game, "wordTextGameLoop"), 20, 218, 500, 52, 36);

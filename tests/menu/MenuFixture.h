@@ -29,7 +29,7 @@ class MenuFixture : public EngineFixture {
     engine::InputField* input(const std::string& fieldName);
     bool shown(engine::GameObject* panel) const { return panel && panel->activeInHierarchy(); }
 
-    // Runs frames until pred holds or maxSeconds of game time pass.
+    // Runs frames until pred holds or maxSeconds pass, of game time and of the wall clock.
     bool runUntil(const std::function<bool()>& pred, double maxSeconds = 10);
 
     std::shared_ptr<Subsection> category(const std::string& name) const;
