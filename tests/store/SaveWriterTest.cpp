@@ -169,10 +169,17 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     EXPECT_FALSE(fs::exists(soundFile(id)));
     for (const auto& f : fs::recursive_directory_iterator(dataDir.path()))
         EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
-    // The next save goes through.
+    // Nothing more is saved in this run (the live catalog still lists the sound), and saying
+    // so is a failed save as any other; the next start saves again.
     diskErrorPanel->setActive(false);
+    EXPECT_FALSE(GameState().SaveCatalog(catalog));
+    EXPECT_TRUE(diskErrorPanel->activeSelf());
+    EXPECT_NE(diskErrorText->text.find("started again"), std::string::npos) << diskErrorText->text;
+    EXPECT_EQ(fileBytes(dataDir.path() / "Catalog"), before);
+    restart();
+    startUp();
     Globals::accuracy = Globals::Accuracy::Detailed;
     GameState().SaveGameSettings();
     EXPECT_EQ(readDocument("GameSettings")["accuracy"], 2);
-    EXPECT_FALSE(diskErrorPanel->activeSelf());
+    waitForSounds();
 }
