@@ -44,6 +44,7 @@ std::string Globals::nameOf(menuTab v) {
 
 void Globals::Initialize() {
     audioClipDictionary.clear();
+    unloadableSounds.clear();
     startingLocUserAudioFiles = 100000;
     audioSource = nullptr;
     if (auto* e = engine::Engine::instance())

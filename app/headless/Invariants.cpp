@@ -123,8 +123,9 @@ void Invariants::pressed() {
 }
 
 std::string Invariants::broken() {
-    for (auto check : {&Invariants::log, &Invariants::pages, &Invariants::rows, &Invariants::guards,
-                       &Invariants::documents, &Invariants::dictionary})
+    for (auto check :
+         {&Invariants::log, &Invariants::pages, &Invariants::rows, &Invariants::records,
+          &Invariants::guards, &Invariants::documents, &Invariants::dictionary})
         if (std::string what = (this->*check)(); !what.empty()) return what;
     return {};
 }

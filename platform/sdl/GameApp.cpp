@@ -83,6 +83,11 @@ int runGame(const GameOptions& options) {
         std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
     }
+    // The window's class is the launcher's name, so that docks tie the window to its entry
+    // (StartupWMClass) and Wayland finds the entry by the app id; a caller's own stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", SOUNDALIKE_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", SOUNDALIKE_APP_ID, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Soundalike");
     SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!sdl.ok) {
         std::fprintf(stderr, "soundalike: cannot start the display: %s\n", SDL_GetError());
@@ -206,8 +211,15 @@ int runGame(const GameOptions& options) {
         textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
         if (uiMap)
-            uiMap->update({renderer.controls(), renderer.texts(), audio.capturing(),
-                           static_cast<int>(points.x), static_cast<int>(points.y)});
+            uiMap->update({renderer.controls(),
+                           renderer.texts(),
+                           audio.capturing(),
+                           static_cast<int>(points.x),
+                           static_cast<int>(points.y),
+                           &renderer.drawnTexts(),
+                           1,
+                           {},
+                           &renderer.cards()});
         // Busy: scoring ran when the frame began or still runs as it ends.
         stats.frame(dt, busy || engine::TaskPool::running() > 0);
         if (!renderer.controls().empty())

@@ -32,6 +32,7 @@ const std::filesystem::path& dataFolder() {
         engine::Log::setConsoleLevel(engine::LogLevel::Exception);
         auto d = scratchFolder() / "data";
         engine::Paths::setDataDir(d);
+        engine::Paths::setStateDir(scratchFolder() / "state"); // the logs stay in the scratch
         return d;
     }();
     return dir;

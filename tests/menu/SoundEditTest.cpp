@@ -144,11 +144,23 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
     struct Case {
         const char* what;
         std::function<void()> take;
+        const char* says;
+    };
+    const char* quiet = "Too quiet \u2014 hold the microphone closer and try again. The sound "
+                        "keeps the clip it had.";
+    const char* nothing = "Nothing was recorded: the sound keeps the clip it had.";
+    auto quietTone = [] {
+        auto t = tone(0.5, 440);
+        for (float& v : t)
+            v *= 0.04f; // under the trimming's silence level
+        return t;
     };
     const Case cases[] = {
-        {"silence", [this] { recordInPopup(std::vector<float>(22050, 0.0f)); }},
-        {"no microphone", [this] { popupRecorder()->soundRecorded = nullptr; }},
-        {"the empty sound", [this] { popupRecorder()->soundRecorded = Globals::emptySound; }},
+        {"silence", [this] { recordInPopup(std::vector<float>(22050, 0.0f)); }, quiet},
+        {"a quiet tone", [&] { recordInPopup(quietTone()); }, quiet},
+        {"no microphone", [this] { popupRecorder()->soundRecorded = nullptr; }, nothing},
+        {"the empty sound", [this] { popupRecorder()->soundRecorded = Globals::emptySound; },
+         nothing},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(press("callEdit", "Whistle")) << c.what;
@@ -157,6 +169,9 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
         EXPECT_EQ(mine()->questionList[0]->uniqueID, id) << c.what;
         EXPECT_EQ(mine()->questionList[0]->sound, clip) << c.what;
         EXPECT_TRUE(shown(menu->nothingRecordedUI)) << c.what;
+        EXPECT_EQ(menu->nothingRecordedUI->find("Message")->getComponent<engine::Text>()->text,
+                  c.says)
+            << c.what;
         ASSERT_TRUE(press("nothingRecordedOff"));
     }
     // A new sound with an empty take gets the placeholder.
