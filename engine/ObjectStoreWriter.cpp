@@ -43,7 +43,9 @@ Queue& queue() {
     return *q;
 }
 
-// Runs one step; the message of its failure, or nothing.
+// Runs one step; the message of a failed write, or nothing. A file that cannot be removed is
+// only logged: the catalog before it no longer lists it, so what is kept is a stray file, and
+// the saves after it go on.
 std::string run(Step& step) {
     if (!step.removal) {
         try {
@@ -54,7 +56,8 @@ std::string run(Step& step) {
         return {};
     }
     if (::unlink(step.path.c_str()) != 0 && errno != ENOENT)
-        return "Cannot remove " + step.path.string() + ": " + std::strerror(errno);
+        Log::error("ObjectStore: cannot remove " + step.path.string() + ": " +
+                   std::strerror(errno));
     return {};
 }
 
@@ -108,10 +111,7 @@ void writerLoop() {
 void enqueue(Step step) {
 #ifdef __EMSCRIPTEN__
     // In memory: nothing to wait for.
-    if (const std::string failure = run(step); !failure.empty()) {
-        if (!step.removal) throw StoreIoError(failure);
-        Log::error("ObjectStore: " + failure);
-    }
+    if (const std::string failure = run(step); !failure.empty()) throw StoreIoError(failure);
 #else
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
