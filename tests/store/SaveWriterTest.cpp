@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -241,10 +242,15 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     waitForSounds();
     ObjectStoreWriter::flush();
     const std::string before = fileBytes(dataDir.path() / "Catalog");
-    // The disk fails the new sound's flush; the catalog that would list it comes after.
-    ObjectStoreWriter::simulateFlush(
-        [](const fs::path& p) { return p.extension() == ".wav" ? EIO : 0; });
+    // The disk fails the new sound's flush once the catalog that would list it is queued after.
+    std::promise<void> queued;
+    std::shared_future<void> go = queued.get_future().share();
+    ObjectStoreWriter::simulateFlush([go](const fs::path& p) {
+        go.wait();
+        return p.extension() == ".wav" ? EIO : 0;
+    });
     const int64_t id = saveNewSound(catalog);
+    queued.set_value();
     ObjectStoreWriter::flush();
     ObjectStoreWriter::simulateFlush({});
     EXPECT_FALSE(diskErrorPanel->activeSelf()); // found on the writer thread: shown next frame
