@@ -219,6 +219,28 @@ TEST_F(SaveWriter, ADiskThatTakes200msPerFlushLeavesNoGapInTheMusicWhileTheGameS
     EXPECT_GT(fs::file_size(soundFile(id)), 44u);
 }
 
+TEST_F(SaveWriter, WritesOfOneFileLandInTheOrderTheyWereMadeAndReadsSeeTheLast) {
+    startUp();
+    ObjectStoreWriter::flush();
+    HeldDisk disk;
+    for (int v = 1; v <= 5; ++v)
+        engine::ObjectStore::save("Scratch", {{"v", v}});
+    // A sound written, removed and written again.
+    const fs::path wav = Globals::soundFilePath(100050);
+    ObjectStoreWriter::write(wav, "first");
+    ObjectStoreWriter::remove(wav);
+    EXPECT_EQ(ObjectStoreWriter::pending(wav), ObjectStoreWriter::Pending::removed);
+    ObjectStoreWriter::write(wav, "second");
+    std::string queued;
+    EXPECT_EQ(ObjectStoreWriter::pending(wav, &queued), ObjectStoreWriter::Pending::written);
+    EXPECT_EQ(queued, "second");
+    EXPECT_EQ(engine::ObjectStore::load("Scratch", nullptr)["v"], 5);
+    disk.release();
+    ObjectStoreWriter::flush();
+    EXPECT_EQ(readDocument("Scratch")["v"], 5);
+    EXPECT_EQ(fileBytes(wav), "second");
+}
+
 TEST_F(SaveWriter, TheGameWaitsForItsSavesWhenItEnds) {
     auto catalog = startUp();
     waitForSounds();
