@@ -34,7 +34,7 @@ class LoadingSounds : public MenuFixture {
     // The disk comes back: the file is read, and the loading ends.
     bool release() {
         stalled->release();
-        return runUntil([&] { return !SavedSoundLoader::loading(); });
+        return soundsLoaded();
     }
     std::optional<StalledReads> stalled;
     engine::GameObject* notice() { return scene().find("loadingSoundsUI"); }

@@ -2,9 +2,11 @@
 
 #include "engine/ObjectStoreWriter.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "engine/Analytics.h"
 #include "engine/Engine.h"
@@ -12,6 +14,7 @@
 #include "scene/ControlFinder.h"
 #include "scene/GameScene.h"
 #include "state/AudioClipFile.h"
+#include "store/SavedSoundLoader.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -70,6 +73,16 @@ bool MenuFixture::runUntil(const std::function<bool()>& pred, double maxSeconds)
     while (!pred()) {
         if (engine->timeExact() >= end) return false;
         engine->frame(1.0f / 60.0f);
+    }
+    return true;
+}
+
+bool MenuFixture::soundsLoaded(double maxSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (SavedSoundLoader::loading()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
