@@ -33,6 +33,10 @@ struct Queue {
     std::condition_variable changed;
     std::deque<Step> steps; // the front one is running while `busy`
     bool busy = false;
+    // A step failed and the main thread has not been told yet: what the game queues meanwhile
+    // was decided before it knew, and may stand on what failed (a catalog listing a sound
+    // whose file could not be written).
+    bool refusing = false;
     bool threadStarted = false;
     ObjectStoreWriter::FailureHandler handler;
 };
@@ -58,6 +62,19 @@ std::string run(Step& step) {
 }
 
 #ifndef __EMSCRIPTEN__
+// Ends the refusal when the failure has been handed on, or when the engine that was to take
+// it went without running it.
+struct Told {
+    Told() = default;
+    Told(const Told&) = delete;
+    ~Told() { now(); }
+    void now() {
+        Queue& q = queue();
+        std::lock_guard lock(q.mutex);
+        q.refusing = false;
+    }
+};
+
 void report(const std::string& message) {
     Log::error("ObjectStore: " + message);
     Queue& q = queue();
@@ -66,9 +83,14 @@ void report(const std::string& message) {
         std::lock_guard lock(q.mutex);
         handler = q.handler;
     }
-    if (!handler) return;
     // The engine flushes before it goes, so it is still there while a step runs.
-    if (Engine* e = Engine::instance()) e->post([handler, message] { handler(message); });
+    Engine* e = handler ? Engine::instance() : nullptr;
+    auto told = std::make_shared<Told>();
+    if (e)
+        e->post([handler, message, told] {
+            handler(message);
+            told->now();
+        });
 }
 
 void writerLoop() {
@@ -83,7 +105,10 @@ void writerLoop() {
         lock.lock();
         q.steps.pop_front();
         std::deque<Step> dropped;
-        if (!failure.empty()) dropped.swap(q.steps);
+        if (!failure.empty()) {
+            dropped.swap(q.steps);
+            q.refusing = true;
+        }
         lock.unlock();
         for (Step& later : dropped)
             storefiles::discard(later.file);
@@ -110,13 +135,26 @@ void enqueue(Step step) {
     }
 #else
     Queue& q = queue();
-    std::lock_guard lock(q.mutex);
-    if (!q.threadStarted) {
-        std::thread(writerLoop).detach();
-        q.threadStarted = true;
+    {
+        std::lock_guard lock(q.mutex);
+        if (!q.refusing) {
+            if (!q.threadStarted) {
+                std::thread(writerLoop).detach();
+                q.threadStarted = true;
+            }
+            q.steps.push_back(std::move(step));
+            q.changed.notify_all();
+            return;
+        }
     }
-    q.steps.push_back(std::move(step));
-    q.changed.notify_all();
+    const std::string refused =
+        "Cannot save " + step.path.string() + ": a save before it failed just now";
+    if (step.removal) {
+        Log::error("ObjectStore: " + refused + "; the file stays");
+        return;
+    }
+    storefiles::discard(step.file);
+    throw StoreIoError(refused);
 #endif
 }
 

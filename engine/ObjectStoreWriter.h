@@ -19,7 +19,9 @@ namespace engine {
 // in place before a catalog queued after it, and a file goes only after the catalog queued
 // before its removal. A step that fails leaves the old file whole; the steps queued after it
 // are dropped (the disk stays as the last finished step left it) and the failure is handed to
-// the main thread (Engine::post) and to the handler set with onFailure.
+// the main thread (Engine::post) and to the handler set with onFailure. Until the main thread
+// has it, what is queued was decided without knowing of the failure: a write is refused at
+// once, as StoreIoError, and a removal is dropped.
 //
 // Reads through the object store see the queued steps (pending()); anything that reads the
 // files itself calls flush() first. The engine flushes when it ends, so the game's exit waits

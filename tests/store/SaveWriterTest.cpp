@@ -157,10 +157,19 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     // The disk fails the new sound's flush; the catalog that would list it comes after.
     ObjectStoreWriter::simulateFlush(
         [](const fs::path& p) { return p.extension() == ".wav" ? EIO : 0; });
-    const int64_t id = saveNewSound(catalog);
+    const int64_t id = Globals::GenUniqueID();
+    EXPECT_TRUE(SaveWav::Save2(std::to_string(id), toneClip("take", 2.0f)));
+    auto q = std::make_shared<question>();
+    q->uniqueID = id;
+    q->soundName = "Take";
+    catalog[0]->questionList.push_back(q);
+    // Queued before the writer finds the failure, the catalog is dropped then; queued after
+    // it, refused at once (the next test): the threads' timing decides which.
+    const bool queued = GameState().SaveCatalog(catalog);
     ObjectStoreWriter::flush();
     ObjectStoreWriter::simulateFlush({});
-    EXPECT_FALSE(diskErrorPanel->activeSelf()); // found on the writer thread: shown next frame
+    // Found on the writer thread: shown next frame, unless the refusal showed it already.
+    EXPECT_EQ(diskErrorPanel->activeSelf(), !queued);
     engine->frame(1.0f / 60.0f);
     EXPECT_TRUE(diskErrorPanel->activeSelf());
     EXPECT_NE(diskErrorText->text.find("Cannot flush"), std::string::npos) << diskErrorText->text;
@@ -175,4 +184,62 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     GameState().SaveGameSettings();
     EXPECT_EQ(readDocument("GameSettings")["accuracy"], 2);
     EXPECT_FALSE(diskErrorPanel->activeSelf());
+}
+
+TEST_F(SaveWriter, WhatTheGameSavesBeforeItKnowsOfAFailedFlushIsNotMade) {
+    auto catalog = startUp();
+    waitForSounds();
+    const int64_t kept = Globals::GenUniqueID();
+    ASSERT_TRUE(SaveWav::Save2(std::to_string(kept), toneClip("kept", 1.0f)));
+    ObjectStoreWriter::flush();
+    const std::string before = fileBytes(dataDir.path() / "Catalog");
+    ObjectStoreWriter::simulateFlush(
+        [](const fs::path& p) { return p.extension() == ".wav" ? EIO : 0; });
+    // The new sound's flush fails before its catalog is even queued (a slow main thread).
+    const int64_t id = Globals::GenUniqueID();
+    EXPECT_TRUE(SaveWav::Save2(std::to_string(id), toneClip("take", 2.0f)));
+    ObjectStoreWriter::flush();
+    ObjectStoreWriter::simulateFlush({});
+    auto q = std::make_shared<question>();
+    q->uniqueID = id;
+    q->soundName = "Take";
+    catalog[0]->questionList.push_back(q);
+    // The catalog that would list the missing file is refused at once and says why; a file
+    // whose removal follows stays.
+    EXPECT_FALSE(GameState().SaveCatalog(catalog));
+    EXPECT_TRUE(diskErrorPanel->activeSelf());
+    EXPECT_NE(diskErrorText->text.find("a save before it failed"), std::string::npos)
+        << diskErrorText->text;
+    ObjectStoreWriter::remove(soundFile(kept));
+    ObjectStoreWriter::flush();
+    EXPECT_EQ(fileBytes(dataDir.path() / "Catalog"), before);
+    EXPECT_FALSE(fs::exists(soundFile(id)));
+    EXPECT_TRUE(fs::exists(soundFile(kept)));
+    for (const auto& f : fs::recursive_directory_iterator(dataDir.path()))
+        EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
+
+    // Once the game has been told, it saves again.
+    engine->frame(1.0f / 60.0f);
+    EXPECT_NE(diskErrorText->text.find("Cannot flush"), std::string::npos) << diskErrorText->text;
+    catalog[0]->questionList.pop_back();
+    Globals::accuracy = Globals::Accuracy::Detailed;
+    GameState().SaveGameSettings();
+    EXPECT_EQ(readDocument("GameSettings")["accuracy"], 2);
+    ObjectStoreWriter::remove(soundFile(kept));
+    ObjectStoreWriter::flush();
+    EXPECT_FALSE(fs::exists(soundFile(kept)));
+}
+
+TEST_F(SaveWriter, AFailureNoEngineTookRefusesNothingInTheNextOne) {
+    startUp();
+    waitForSounds();
+    ObjectStoreWriter::simulateFlush([](const fs::path&) { return EIO; });
+    GameState().SaveGameSettings();
+    ObjectStoreWriter::flush();
+    ObjectStoreWriter::simulateFlush({});
+    // The game ends before a frame hands the failure on; the next run saves.
+    restart();
+    Globals::accuracy = Globals::Accuracy::Detailed;
+    GameState().SaveGameSettings();
+    EXPECT_EQ(readDocument("GameSettings")["accuracy"], 2);
 }
