@@ -149,8 +149,8 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     for (size_t i = 0; i < kept.size(); ++i)
         EXPECT_EQ(kept[i]->sound == nullptr, i == 14) << kept[i]->uniqueID;
 
-    // A loader destroyed half-way (the scene goes) waits for nothing any more.
-    stuck.release();
+    // A loader destroyed half-way (the scene goes) waits for nothing any more. The stuck file
+    // stays stuck until then, so the second loader is surely still waiting for it.
     const auto again = runWith({{{"catName", "A"}, {"questionList", sounds}}});
     ASSERT_TRUE(SavedSoundLoader::waitsFor(*again[0]->questionList[14]));
     scene().find("SavedSoundLoader")->destroy();
@@ -158,6 +158,7 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     EXPECT_FALSE(SavedSoundLoader::waitsForAny(again[0]->questionList));
     EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 0);
     EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
+    stuck.release();
 }
 
 TEST_F(GameStateSounds, AReadSlowerThanTheGameClockIsStillAttached) {
