@@ -2,9 +2,7 @@
 // and says so.
 #include "MenuFixture.h"
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "store/SavedSoundLoader.h"
 #include "support/StalledReads.h"
@@ -33,17 +31,11 @@ class LoadingSounds : public MenuFixture {
         release();
         MenuFixture::TearDown();
     }
-    // The disk comes back: the file is read, and the loading ends.
-    // The file is read on a real thread: waited for on the wall clock, not the game's.
+    // The disk comes back: the file is read (on a real thread, waited for on the wall clock),
+    // and the loading ends.
     bool release() {
         stalled->release();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (SavedSoundLoader::loading()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            engine->frame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return soundsLoaded();
     }
     std::optional<StalledReads> stalled;
     engine::GameObject* notice() { return scene().find("loadingSoundsUI"); }

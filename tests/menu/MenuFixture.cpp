@@ -14,6 +14,7 @@
 #include "scene/ControlFinder.h"
 #include "scene/GameScene.h"
 #include "state/AudioClipFile.h"
+#include "store/SavedSoundLoader.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -81,6 +82,16 @@ bool MenuFixture::runUntil(const std::function<bool()>& pred, double maxSeconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine->frame(1.0f / 60.0f);
+    }
+    return true;
+}
+
+bool MenuFixture::soundsLoaded(double maxSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (SavedSoundLoader::loading()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
