@@ -10,7 +10,7 @@ root="$PWD"
 out="$root/build-web"
 export NODE_PATH=/usr/share/nodejs
 if ! command -v em++ >/dev/null; then
-    echo "build-web: emscripten is not installed (bash scripts/install-deps.sh --web)" >&2
+    echo "build-web: emscripten is not installed (bash scripts/install-deps.sh)" >&2
     exit 1
 fi
 bash scripts/web-deps.sh "$out"
@@ -62,3 +62,6 @@ for f in "$site"/*; do
 done
 bytes=$(cat "$site"/*.br | wc -c)
 echo "build-web: the site is in $site (build $build, $((bytes / 1024)) KiB brotli-compressed)"
+# The software centre's screenshots (the metainfo file points at the site's copy).
+mkdir -p "$site/screenshots"
+cp packaging/screenshots/*.png "$site/screenshots/"

@@ -87,4 +87,7 @@ ln -sfn "$(echo "$out"/src/imgui-*/ | sed 's#/$##')" "$out/imgui"
 # nlohmann's JSON is header-only: Debian's headers serve the web build as they are.
 mkdir -p "$out/json-include"
 ln -sfn /usr/include/nlohmann "$out/json-include/nlohmann"
+# So is CLI11, for the score command that rides along.
+mkdir -p "$out/cli11-include"
+ln -sfn /usr/include/CLI "$out/cli11-include/CLI"
 echo "web-deps: ready in $out"

@@ -9,6 +9,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
 import { startTests } from './start.mjs';
+import { fitTest } from './fit.mjs';
+import { secondTab } from './locks.mjs';
+import { captureTests, microphoneFiles } from './capture.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -271,6 +274,14 @@ await test('offline-start', async ({ context, page, game }) => {
 const siteDir = process.env.SOUNDALIKE_SITE || new URL('../../build-web/site/', import.meta.url).pathname;
 for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
   await test(name, body, args);
+
+// Every page fits every phone (tests/web/fit.mjs).
+await test('fit', fitTest({ url, shots }), microphone);
+
+await test('second-tab', secondTab(url));
+const microphoneSounds = microphoneFiles(shots);
+for (const { name, microphone: sound, body } of captureTests(url))
+  await test(name, body, [...microphone.slice(0, 2), `--use-file-for-fake-audio-capture=${microphoneSounds[sound]}`]);
 
 if (scoreTool && soundsDir) {
   await test('same-scores', async ({ page }) => {

@@ -240,16 +240,39 @@
   const NativeContext = window.AudioContext || window.webkitAudioContext;
   if (NativeContext) {
     const Tracked = class extends NativeContext {
-      constructor(...args) { super(...args); soundContexts.push(this); }
+      constructor(...args) {
+        super(...args);
+        soundContexts.push(this);
+        // After an interruption (a call, another app's sound) it plays on by itself where
+        // the browser lets it, else at the next tap.
+        this.addEventListener('statechange', () => {
+          if (this.state === 'closed') soundContexts.splice(soundContexts.indexOf(this), 1);
+          else if (this.state !== 'running') setTimeout(resumeSound, 0);
+        });
+      }
     };
     window.AudioContext = Tracked;
     if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
   }
   const resumeSound = () => {
-    for (const c of soundContexts) if (c.state === 'suspended') c.resume().catch(() => {});
+    if (document.visibilityState === 'hidden') return;
+    // 'interrupted': iOS stopped it for a call or an alarm.
+    for (const c of soundContexts)
+      if (c.state === 'suspended' || c.state === 'interrupted') c.resume().catch(() => {});
   };
   for (const type of ['touchend', 'mousedown', 'keydown', 'click'])
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
+  followPageVisibility(soundContexts, resumeSound);
+
+  // A page out of sight (the phone locked, a call, another app in front) ends a take as when
+  // its time is up, and its sound pauses; it plays on when the page is shown again.
+  function followPageVisibility(contexts, resume) {
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState !== 'hidden') { resume(); return; }
+      if (Module.calledRun) Module.ccall('soundalike_page_hidden', null, [], []);
+      for (const c of contexts) if (c.state === 'running') c.suspend().catch(() => {});
+    });
+  }
 
   // The data folder, kept in the browser's IndexedDB (in the layout of emscripten's IDBFS,
   // which reads it back at the start) in the order the game wrote it, one file at a time in a
@@ -401,7 +424,29 @@
       const script = document.createElement('script');
       script.src = 'soundalike.js';
       script.onerror = () => say('Soundalike could not be loaded.');
-      document.body.appendChild(script);
+      holdStorage(() => document.body.appendChild(script));
     }).catch(failed);
+  }
+
+  // One tab of the site at a time plays on the browser's storage: a second one would write
+  // over the first one's saves. The lock lasts as long as the tab that holds it (the browser
+  // lets go of it when the tab is closed, reloaded or crashes). A second tab says so instead
+  // of loading the storage, and starts by itself once the first one is closed.
+  function holdStorage(start) {
+    if (!navigator.locks) { start(); return; }
+    const name = 'soundalike-storage';
+    const held = (lock) => {
+      if (!lock) return null;
+      status.style.display = '';
+      say('Loading Soundalike…');
+      start();
+      return new Promise(() => {}); // kept until the tab goes
+    };
+    navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+      if (lock) return held(lock);
+      say('Soundalike is already running in another tab of this browser. Close it to play here.');
+      navigator.locks.request(name, held);
+      return null;
+    });
   }
 })();
