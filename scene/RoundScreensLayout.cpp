@@ -68,12 +68,14 @@ void home(GameObject& o, float x, float y, float w, float h) {
 void placeRecordingScreen(GameObject& game) {
     at(game, 0, 0, 540, 960);
     button(part(game, "confirmExitToHomeButton"), 16, 16, 64, 64);
-    // The category under the top row: the turn's banner takes that row once the sound was
-    // played, and the category stays in sight all turn.
-    label(part(game, "catNameGameLoop"), 20, 86, 500, 32, kType.caption, Role::Chip);
-    label(part(game, "playerNameGameLoop"), 20, 116, 500, 68, kType.display, Role::PlayerName);
-    label(part(game, "SoundTextMainLoop"), 20, 184, 500, 34, kType.body, Role::Kicker)->prefix =
-        "Sound ";
+    label(part(game, "playerNameGameLoop"), 20, 96, 500, 84, kType.display, Role::PlayerName);
+    // Under the name, the sound's number and the category it comes from: the header is the
+    // next player's banner for the whole turn.
+    label(part(game, "SoundTextMainLoop"), 20, 184, 240, 34, kType.body, Role::Kicker,
+          TextAlign::Left)
+        ->prefix = "Sound ";
+    label(part(game, "catNameGameLoop"), 280, 184, 240, 34, kType.caption, Role::Chip,
+          TextAlign::Right);
     label(part(game, "wordTextGameLoop"), 20, 218, 500, 52, 36);
     unseen(part(game, "totalTextGameLoop"));
     unseen(part(game, "currentQuestionTextGameLoop"));
