@@ -218,15 +218,16 @@ export function measureTake(samples, sound) {
   return { steps, largest, drift, seconds: (last + 1) / rate };
 }
 
-function checkTake(figures, held, sound, log) {
-  const lostBlocks = Math.round((held - figures.seconds) * rate / 128);
+// `short`: how much shorter than `held` the take may be.
+function checkTake(figures, held, sound, short = 0.05) {
+  const blocks = Math.round((figures.seconds - held) * rate / 128);
   console.log(`     ${sound}: ${figures.seconds.toFixed(3)} s kept of ${held.toFixed(3)} s delivered ` +
-              `(${lostBlocks} blocks short), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
+              `(${blocks >= 0 ? '+' : ''}${blocks} blocks), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
               `(largest ${figures.largest.toFixed(3)}), level ${figures.drift >= 0 ? '+' : ''}${figures.drift.toFixed(2)} dB start to end`);
   const faults = [];
   if (figures.steps > 0) faults.push(`${figures.steps} steps the sound cannot make (largest ${figures.largest.toFixed(3)})`);
   if (Math.abs(figures.drift) > 1) faults.push(`the level moved ${figures.drift.toFixed(2)} dB`);
-  if (Math.abs(figures.seconds - held) > 0.05)
+  if (figures.seconds < held - short || figures.seconds > held + 0.05)
     faults.push(`${figures.seconds.toFixed(3)} s kept of a ${held.toFixed(3)} s take`);
   if (faults.length) throw new Error('the take is damaged: ' + faults.join('; '));
 }
@@ -319,6 +320,31 @@ async function pageHidden({ context, page, game }) {
   checkTake(measureTake(saved[0].samples, 'chord'), held, 'chord');
 }
 
+// A page that stalls longer than the ring holds (4 s): the take stops at the gap, keeps what
+// came before it whole, and the player is told.
+async function overflow({ context, page, game }) {
+  await context.addInitScript(instrument);
+  await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
+  await open(page, game);
+  let stalledAt = 0;
+  await recordOwnSound(page, game, 'Tones', 'Chord', 1000, false, async () => {
+    stalledAt = await page.evaluate(() => {
+      const at = performance.now(), until = at + 4000;
+      while (performance.now() < until) { /* the main thread is busy */ }
+      return at;
+    });
+    await game.waitForText('The recording stopped early: the browser fell behind the microphone', true, 5000);
+    await game.tap('DiskErrorsOff');
+  });
+  const times = await page.evaluate(() => window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1]);
+  // What came before the stall and what the ring holds, 131072 frames; a frame's samples may
+  // have been waiting in the ring when the stall began, and the browser's own buffers.
+  const expected = (stalledAt - times.delivering) / 1000 + 131072 / rate;
+  const saved = await savedRecordings(page);
+  if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
+  checkTake(measureTake(saved[0].samples, 'chord'), expected, 'chord', 0.15);
+}
+
 // The tests, for the site at url.
 export function captureTests(url) {
   site = url;
@@ -332,4 +358,5 @@ const tests = [
   { name: 'capture-sweep-stalled', microphone: 'sweep', body: takeTest('sweep', true) },
   { name: 'capture-game', microphone: 'chord', body: scoredGame },
   { name: 'capture-page-hidden', microphone: 'chord', body: pageHidden },
+  { name: 'capture-overflow', microphone: 'chord', body: overflow },
 ];
