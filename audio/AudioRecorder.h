@@ -38,6 +38,11 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     std::shared_ptr<const Spectrogram> ultraData = std::make_shared<const Spectrogram>();
     bool changed = true;
     engine::Ref<engine::GameObject> boundUI;
+    // The last take was captured but nothing of it rose above the trimming's silence level, so
+    // nothing of it was kept (it scores 0). Cleared when the next capture starts.
+    bool tooQuiet = false;
+    // Shown while the round slot's take is too quiet, so the player records again.
+    engine::Ref<engine::GameObject> tooQuietUI;
 
     // Round variants.
     void record();
@@ -81,6 +86,8 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     void finishCatalogTake();
     void startCapture(int seconds);
     void endCaptureUntrimmed();
+    // Ends the capture and keeps the take trimmed; tells whether it was too quiet.
+    void endCaptureTrimmed();
     void startPlayback(); // the shared start of play and playEditSounds
     void stopOwnPlayback();
 

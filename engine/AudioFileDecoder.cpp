@@ -1,10 +1,17 @@
 #include "engine/AudioFileDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 #include "engine/Resampler.h"
 
@@ -105,13 +112,34 @@ bool decodeToMono(SNDFILE* file, const SF_INFO& info, std::vector<float>& mono,
 
 bool decodeFileToMono(const std::filesystem::path& path, std::vector<float>& mono,
                       std::string& error) {
-    SF_INFO info{};
-    SNDFILE* raw = sf_open(path.c_str(), SFM_READ, &info);
-    if (!raw) {
-        mono.clear();
-        error = sf_strerror(nullptr);
+    mono.clear();
+    const auto fail = [&](std::string why) {
+        error = std::move(why);
         return false;
-    }
+    };
+    // Not blocking: a pipe or a device in a sound's place is refused at once instead of
+    // holding its reading thread for ever.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+        int handOver() { return std::exchange(fd, -1); }
+    } descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (descriptor.fd < 0) return fail(std::generic_category().message(errno));
+    struct stat status {};
+    if (::fstat(descriptor.fd, &status) != 0) return fail(std::generic_category().message(errno));
+    if (S_ISDIR(status.st_mode)) return fail("it is a folder");
+    if (!S_ISREG(status.st_mode)) return fail("it is not a regular file");
+    // From here on libsndfile owns the descriptor: it closes it with the file, and at once when
+    // the open fails (whatever it is told; closing it again could close another thread's file).
+    // The reason of a failed open it keeps in one buffer for the whole process, which another
+    // thread's failure may overwrite meanwhile: the reason given here is this file's.
+    SF_INFO info{};
+    SNDFILE* raw = sf_open_fd(descriptor.handOver(), SFM_READ, &info, SF_TRUE);
+    if (!raw)
+        return fail("it is not a sound file that can be read (an unknown format, an unsupported "
+                    "encoding or a damaged file)");
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(raw, sf_close);
     return decodeToMono(file.get(), info, mono, error);
 }

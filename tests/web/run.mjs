@@ -8,6 +8,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { WebGame } from './driver.mjs';
+import { startTests } from './start.mjs';
+import { fitTest } from './fit.mjs';
+import { secondTab } from './locks.mjs';
 import { captureTests, microphoneFiles } from './capture.mjs';
 
 const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
@@ -267,6 +270,15 @@ await test('offline-start', async ({ context, page, game }) => {
   await picture(page, 'offline');
 });
 
+// Starting, updating, keeping the recordings, staying awake, installing (start.mjs).
+const siteDir = process.env.SOUNDALIKE_SITE || new URL('../../build-web/site/', import.meta.url).pathname;
+for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
+  await test(name, body, args);
+
+// Every page fits every phone (tests/web/fit.mjs).
+await test('fit', fitTest({ url, shots }), microphone);
+
+await test('second-tab', secondTab(url));
 const microphoneSounds = microphoneFiles(shots);
 for (const { name, microphone: sound, body } of captureTests(url))
   await test(name, body, [...microphone.slice(0, 2), `--use-file-for-fake-audio-capture=${microphoneSounds[sound]}`]);
