@@ -41,22 +41,38 @@ void mixVoice(AudioSource::Voice& v, float gain, float* out, int frames, int cha
 }
 } // namespace
 
-void Mixer::render(float* out, int frames, int channels, int rate) {
+namespace {
+// Mixes every sounding voice as of the game time `at` (< 0: the game clock); with `keep`, each
+// voice is put back where it was.
+void mix(float* out, int frames, int channels, int rate, double at, bool keep) {
     if (frames <= 0 || channels <= 0) return;
     std::fill(out, out + std::size_t(frames) * std::size_t(channels), 0.f);
     auto* e = Engine::instance();
     if (!e || rate <= 0) return;
+    const double now = at < 0 ? e->timeExact() : at;
     const float master = g_master.load();
     for (auto* src : e->scene().components<AudioSource>()) {
         if (!src->isActiveAndEnabled()) continue;
         for (auto* v : src->voices()) {
-            if (!v->clip || v->clip->data().empty()) continue;
-            mixVoice(*v, v->volume * src->volume * master, out, frames, channels, rate,
-                     e->timeExact());
+            if (!v->clip || v->clip->data().empty() || (at >= 0 && v->startTime > at)) continue;
+            const double cursor = v->mixCursor;
+            mixVoice(*v, v->volume * src->volume * master, out, frames, channels, rate, now);
+            if (keep) v->mixCursor = cursor;
         }
     }
     for (std::size_t i = 0; i < std::size_t(frames) * std::size_t(channels); ++i)
         out[i] = std::clamp(out[i], -1.f, 1.f);
+}
+} // namespace
+
+void Mixer::render(float* out, int frames, int channels, int rate) {
+    mix(out, frames, channels, rate, -1, false);
+}
+void Mixer::render(float* out, int frames, int channels, int rate, double at) {
+    mix(out, frames, channels, rate, std::max(0.0, at), false);
+}
+void Mixer::preview(float* out, int frames, int channels, int rate) {
+    mix(out, frames, channels, rate, -1, true);
 }
 
 void Mixer::setMasterVolume(float v) {

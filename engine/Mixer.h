@@ -12,6 +12,12 @@ class Mixer {
     // and masterVolume, clamped to [-1, 1]. Voices resume where the previous render left off,
     // and re-align with the game clock when they drift by more than 0.1 s.
     static void render(float* out, int frames, int channels, int rate);
+    // The same, as of the game time `at` (a moment already mixed past, to bring the voices
+    // up to what the device played meanwhile): a voice that began after it is left out.
+    static void render(float* out, int frames, int channels, int rate, double at);
+    // As render(), but every voice stays where it was: a look ahead, for a device that may
+    // have to play on while the main thread is held up, which the next render() replaces.
+    static void preview(float* out, int frames, int channels, int rate);
 
     static void setMasterVolume(float v);
     static float masterVolume();
