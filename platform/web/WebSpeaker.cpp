@@ -61,12 +61,12 @@ void WebSpeaker::pump() {
     const std::uint32_t played = ring_->played.load(std::memory_order_acquire);
 
     // The worklet played into the look ahead: the voices are brought up to where it got to,
-    // as of the moment the look ahead was mixed, and the game mixes on from there.
+    // and the game mixes on from there.
     if (ahead(committed_, played + margin) > 0) {
         const std::uint32_t to = ahead(written_, played + margin) > 0 ? written_ : played + margin;
         if (const std::int32_t n = ahead(committed_, to); n > 0) {
             mix_.resize(std::size_t(n) * kChannels);
-            engine::Mixer::render(mix_.data(), n, kChannels, rate, mixedAt_);
+            engine::Mixer::catchUp(mix_.data(), n, kChannels, rate, mixedAt_);
         }
         committed_ = to;
     }
@@ -76,10 +76,22 @@ void WebSpeaker::pump() {
         write(committed_, mix_.data(), static_cast<std::uint32_t>(n));
         committed_ += static_cast<std::uint32_t>(n);
     }
-    mix_.resize(std::size_t(lookAhead) * kChannels);
-    engine::Mixer::preview(mix_.data(), static_cast<int>(lookAhead), kChannels, rate);
-    write(committed_, mix_.data(), lookAhead);
-    written_ = committed_ + lookAhead;
+    // The look ahead: mixed whole when what the voices play changed, else only its new end.
+    const std::uint32_t end = committed_ + lookAhead;
+    if (engine::Mixer::voicesKey() == key_ && ahead(committed_, written_) >= 0 &&
+        ahead(written_, end) >= 0) {
+        if (const std::int32_t n = ahead(written_, end); n > 0) {
+            mix_.resize(std::size_t(n) * kChannels);
+            engine::Mixer::extendPreview(mix_.data(), n, kChannels, rate);
+            write(written_, mix_.data(), static_cast<std::uint32_t>(n));
+        }
+    } else {
+        mix_.resize(std::size_t(lookAhead) * kChannels);
+        engine::Mixer::preview(mix_.data(), static_cast<int>(lookAhead), kChannels, rate);
+        write(committed_, mix_.data(), lookAhead);
+        key_ = engine::Mixer::voicesKey();
+    }
+    written_ = end;
     auto* e = engine::Engine::instance();
     mixedAt_ = e ? e->timeExact() : 0;
     ring_->written.store(written_, std::memory_order_release);

@@ -14,7 +14,8 @@ namespace platform {
 // it half a second more as a look ahead: should the page's main thread stall (a slow frame, a
 // save), the worklet plays on into the look ahead, and the next frame brings the voices up to
 // where it got to, so that the music neither stops nor jumps. A sound started in a frame is
-// heard at most a tenth of a second later, as it replaces the look ahead.
+// heard at most a tenth of a second later, as it replaces the look ahead. The look ahead is
+// mixed whole only when what the voices play changes; other frames add its new end.
 class WebSpeaker {
   public:
     static constexpr int kChannels = 2;
@@ -47,7 +48,8 @@ class WebSpeaker {
     int rate_ = 0;
     std::uint32_t committed_ = 0; // frames mixed for good; the look ahead follows them
     std::uint32_t written_ = 0;   // the end of the look ahead
-    double mixedAt_ = 0;          // the game time the look ahead was mixed at
+    double mixedAt_ = 0;          // the game time the look ahead was last mixed at
+    std::uint64_t key_ = 0;       // what the voices played when it was mixed whole
     std::vector<float> mix_;
 };
 
