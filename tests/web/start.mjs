@@ -333,7 +333,7 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
       }
     });
     for (const [step, on] of during)
-      if (on !== step.startsWith('recording')) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
+      if (on !== (step.startsWith('recording') || step.startsWith('turn-start'))) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
     await game.waitFor('changeState', '', 60000);
     if (!(await awake())) throw new Error('the screen is let go before the final ranking');
     await game.tap('changeState');
