@@ -335,8 +335,10 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         await game.until(awake, 3000, 'the screen to be held again');
       }
     });
+    // A turn's start (before its sound is played) is the round as much as its recording.
+    const inRound = (step) => step.startsWith('turn-start') || step.startsWith('recording');
     for (const [step, on] of during)
-      if (on !== (step.startsWith('recording') || step.startsWith('turn-start'))) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
+      if (on !== inRound(step)) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
     await game.waitFor('changeState', '', 60000);
     if (!(await awake())) throw new Error('the screen is let go before the final ranking');
     await game.tap('changeState');
