@@ -332,8 +332,10 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         await game.until(awake, 3000, 'the screen to be held again');
       }
     });
+    // The round starts with the first turn: its set-up pages let the screen sleep.
+    const inRound = (step) => /^(turn-start|recording)-/.test(step);
     for (const [step, on] of during)
-      if (on !== step.startsWith('recording')) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
+      if (on !== inRound(step)) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
     await game.waitFor('changeState', '', 60000);
     if (!(await awake())) throw new Error('the screen is let go before the final ranking');
     await game.tap('changeState');
