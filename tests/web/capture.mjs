@@ -300,16 +300,18 @@ function lineUp(body, browser) {
     const j = find(body, i0, 512, b, centre, 1000);
     return j < 0 ? { there: null, offset: null } : { there: (i) => i + j - i0, offset: j - i0 };
   }
-  const tries = [];
-  for (let d = 0; d <= 1000; ++d) { tries.push(centre + d); if (d) tries.push(centre - d); }
+  // The two rarely line up on whole samples: places an eighth of a sample apart are tried.
   const at = (x) => { const k = Math.floor(x), f = x - k; return k >= 0 && k + 1 < b.length ? b[k] * (1 - f) + b[k + 1] * f : 9; };
+  const n = Math.min(2048, body.length - i0);
   let best = Infinity, bestJ = 0;
-  for (const j of tries) {
-    let err = 0;
-    for (let k = 0; k < 512 && err < best; ++k) err += Math.abs(body[i0 + k] - at(j + k * ratio));
-    if (err < best) { best = err; bestJ = j; }
+  for (let d = 0; d <= 8000; ++d) {
+    for (const j of d ? [centre + d / 8, centre - d / 8] : [centre]) {
+      let err = 0;
+      for (let k = 0; k < n && err < best; ++k) err += Math.abs(body[i0 + k] - at(j + k * ratio));
+      if (err < best) { best = err; bestJ = j; }
+    }
   }
-  return best / 512 < 0.01 ? { there: (i) => (i - i0) * ratio + bestJ, offset: null } : { there: null, offset: null };
+  return best / n < 0.01 ? { there: (i) => (i - i0) * ratio + bestJ, offset: null } : { there: null, offset: null };
 }
 
 // The figures of a take: the steps over what the sound allows, the level's change from the
@@ -346,6 +348,42 @@ export function measureTake(samples, sound, browser = null) {
       browserSteps = steps.filter((st) => !mine(st));
       steps = steps.filter(mine);
     }
+    if (there && browser.rate !== rate) {
+      // At another rate, a tenth of a second at a time: each stretch of the take is where the
+      // delivered stream has it, or the frames it moved by are found (at most 2000 either way).
+      const ratio = browser.rate / rate, b = browser.samples;
+      const at = (x) => { const k = Math.floor(x), f = x - k; return k >= 0 && k + 1 < b.length ? b[k] * (1 - f) + b[k + 1] * f : 9; };
+      const error = (i, j, n, best = Infinity) => {
+        let err = 0;
+        for (let k = 0; k < n && err < best; ++k) err += Math.abs(body[i + k] - at(j + k * ratio));
+        return err;
+      };
+      // A stretch across the gap itself matches nowhere: the next one tells.
+      let shift = 0, missed = null;
+      for (let i = 0; i + 512 <= body.length && there(i) + shift + 512 * ratio < b.length; i += 4410) {
+        const j = there(i) + shift;
+        if (error(i, j, 512) / 512 < 0.01) {
+          if (missed !== null) moved.push({ at: missed, by: 0 }); // damaged in place
+          missed = null;
+          continue;
+        }
+        let best = Infinity, bestD = null;
+        for (let d = 1; d <= 16000; ++d)
+          for (const e of [d / 8, -d / 8]) {
+            const err = error(i, j + e, 512, best);
+            if (err < best) { best = err; bestD = e; }
+          }
+        if (best / 512 >= 0.01) {
+          if (missed !== null) { moved.push({ at: missed, by: null }); break; }
+          missed = first + 64 + i;
+          continue;
+        }
+        moved.push({ at: missed ?? first + 64 + i, by: Math.round(bestD / ratio) });
+        shift += bestD;
+        missed = null;
+      }
+      if (missed !== null) moved.push({ at: missed, by: null });
+    }
     if (browser.rate === rate) {
       // Sample for sample, from where the tap began on (it may have been joined a block late).
       let at = offset;
@@ -377,7 +415,7 @@ export function measureTake(samples, sound, browser = null) {
   const drift = dB(rms(body.subarray(body.length - half))) - dB(rms(body.subarray(0, half)));
   // The game keeps up to 0.1 s of the take's unfilled silence after its end.
   return { steps: steps.length, largest, drift, seconds: (last + 1) / rate, browserSteps: browserSteps.length,
-           compared: !!browser && browser.rate === rate, moved, linedUp: !browser || linedUp,
+           compared: !!browser, converted: !!browser && browser.rate !== rate, moved, linedUp: !browser || linedUp,
            // where the browser's own steps are, in ms from the start of what it delivered
            browserStepsAt: browserSteps.map((st) => Math.round(browserAt(st.at) * 1000 / browser.rate)) };
 }
@@ -385,11 +423,12 @@ export function measureTake(samples, sound, browser = null) {
 // `short`: how much shorter than `held` the take may be.
 function checkTake(figures, held, sound, short = 0.05) {
   const blocks = Math.round((figures.seconds - held) * rate / 128);
-  const moved = figures.moved.map(({ at, by }) => by === null ? `nothing like it from ${at}` : `${by > 0 ? '+' : ''}${by} frames at ${at}`);
+  const moved = figures.moved.map(({ at, by }) => by === null ? `nothing like it from ${at}` :
+    by === 0 ? `other samples near ${at}` : `${by > 0 ? '+' : ''}${by} frames at ${at}`);
   console.log(`     ${sound}: ${figures.seconds.toFixed(3)} s kept of ${held.toFixed(3)} s delivered ` +
               `(${blocks >= 0 ? '+' : ''}${blocks} blocks), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
               `(largest ${figures.largest.toFixed(3)}), level ${figures.drift >= 0 ? '+' : ''}${figures.drift.toFixed(2)} dB start to end` +
-              (figures.compared ? `, ${moved.length ? 'differs from what the browser delivered: ' + moved.join(', ') : 'sample for sample what the browser delivered'}` : '') +
+              (figures.compared ? `, ${moved.length ? 'differs from what the browser delivered: ' + moved.join(', ') : figures.converted ? 'follows what the browser delivered throughout' : 'sample for sample what the browser delivered'}` : '') +
               (figures.browserSteps ? `; ${figures.browserSteps} steps already in what the browser delivered (at ${figures.browserStepsAt.join(', ')} ms of its stream)` : ''));
   const faults = [];
   if (figures.steps > 0) faults.push(`${figures.steps} steps the sound cannot make (largest ${figures.largest.toFixed(3)})`);
