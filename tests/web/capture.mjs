@@ -4,8 +4,8 @@
 // as voice processing would make it, a length that is not the time held), with the page's
 // main thread running freely and stalled. A tap of the test's own, joined beside the capture's
 // worklet, copies what the browser hands the capture: the kept take must be that, sample for
-// sample, and a step already in it is the browser's (Chromium's fake microphone starts with a
-// silent 10 ms buffer or two), told apart from the capture's. Also a game scored through the
+// sample, and a step already in it is the browser's (Chromium's fake microphone now and then
+// hands out a silent 10 ms buffer, mostly among its first), told apart from the capture's. Also a game scored through the
 // same capture, and a take ended by the page going out of sight.
 //
 // Each test names the sound its microphone plays (`microphone`: a key of microphoneFiles())
