@@ -24,7 +24,7 @@ bool WebCapture::start() {
     if (open_) return true;
     open_ = true;
     ended_ = false;
-    overflowed_ = false;
+    overflowed_ = told_ = false;
     // What an earlier capture left in the ring is not this take's.
     ring_->taken.store(ring_->written.load(std::memory_order_acquire), std::memory_order_release);
     lostAtStart_ = ring_->lost.load(std::memory_order_acquire);
@@ -72,7 +72,7 @@ void WebCapture::poll() {
     const std::uint32_t written = ring_->written.load(std::memory_order_acquire);
     std::uint32_t taken = ring_->taken.load(std::memory_order_relaxed);
     std::uint32_t count = overflowed_ ? 0 : written - taken;
-    while (count > 0) {
+    while (count > 0 && !overflowed_) {
         const std::uint32_t at = taken % kCapacity;
         const std::uint32_t n = std::min(count, kCapacity - at);
         deliver(ring_->samples + at, n);
@@ -80,11 +80,11 @@ void WebCapture::poll() {
         count -= n;
     }
     taken = written;
-    if (lost != lostAtStart_ && !overflowed_) {
-        // The worklet found the ring full: the take keeps what came before the gap and
-        // nothing after it.
+    if ((lost != lostAtStart_ || overflowed_) && !told_) {
+        // The worklet found the ring full (or the game's was): the take keeps what came before
+        // the gap and nothing after it.
         logWarning("The microphone's samples were not read in time; the take stops at the gap");
-        overflowed_ = true;
+        overflowed_ = told_ = true;
     }
     ring_->taken.store(taken, std::memory_order_release);
     if (state == Ended && !ended_) {
@@ -96,8 +96,10 @@ void WebCapture::poll() {
 void WebCapture::deliver(const float* samples, std::size_t n) {
     if (!sink_) return;
     const int rate = ring_->rate.load(std::memory_order_acquire);
+    // What the game's ring cannot take is a gap like one in the page's ring: the take keeps
+    // what came before it.
     if (rate == kRate || rate <= 0) {
-        sink_->push(samples, n);
+        if (sink_->push(samples, n) < n) overflowed_ = true;
         return;
     }
     if (resamplerRate_ != rate) {
@@ -112,7 +114,7 @@ void WebCapture::deliver(const float* samples, std::size_t n) {
         return;
     for (float& v : converted_)
         v = std::clamp(v, -1.f, 1.f);
-    sink_->push(converted_.data(), converted_.size());
+    if (sink_->push(converted_.data(), converted_.size()) < converted_.size()) overflowed_ = true;
 }
 
 } // namespace platform

@@ -64,7 +64,7 @@ class WebCapture {
     int resamplerRate_ = 0;
     std::vector<float> converted_;
     std::uint32_t lostAtStart_ = 0;
-    bool open_ = false, refused_ = false, ended_ = false, overflowed_ = false;
+    bool open_ = false, refused_ = false, ended_ = false, overflowed_ = false, told_ = false;
 };
 
 } // namespace platform

@@ -2,8 +2,11 @@
 // browser's microphone (a steady chord, a sweep) read back from the page's storage and checked
 // for damage (lost or repeated blocks show as steps the signal cannot make, a level that sinks
 // as voice processing would make it, a length that is not the time held), with the page's
-// main thread running freely and stalled; a game scored through the same capture; a take
-// ended by the page going out of sight.
+// main thread running freely and stalled. A tap of the test's own, joined beside the capture's
+// worklet, copies what the browser hands the capture: the kept take must be that, sample for
+// sample, and a step already in it is the browser's (Chromium's fake microphone now and then
+// hands out a silent 10 ms buffer, mostly among its first), told apart from the capture's. Also a game scored through the
+// same capture, and a take ended by the page going out of sight.
 //
 // Each test names the sound its microphone plays (`microphone`: a key of microphoneFiles())
 // and takes the harness's {context, page, game, log}.
@@ -73,17 +76,57 @@ const allowedStep = {
 // that makes the main thread stall for 300 ms every fifth frame.
 function instrument() {
   window.soundalikeTakeTimes = [];
+  // A tap of our own beside the capture's worklet copies what the browser hands the capture,
+  // block by block, into shared memory: {rate, memory} of each take, the frame count first.
+  const tap = `registerProcessor('soundalike-test-tap', class extends AudioWorkletProcessor {
+    constructor() { super(); this.port.onmessage = (e) => {
+      this.count = new Int32Array(e.data, 0, 1); this.samples = new Float32Array(e.data, 4); }; }
+    process(inputs) {
+      const block = inputs[0] && inputs[0][0];
+      if (!this.samples || !block) return true;
+      const at = Atomics.load(this.count, 0);
+      if (at + block.length <= this.samples.length) {
+        this.samples.set(block, at); Atomics.store(this.count, 0, at + block.length);
+      }
+      return true;
+    } });`;
+  const tapModule = URL.createObjectURL(new Blob([tap], { type: 'text/javascript' }));
+  const taps = new WeakMap(); // context: the promise of its tap's module
+  const ready = new WeakSet(); // the contexts whose tap's module is loaded
   // Every sound context the page makes (the page's own wrapper extends this one).
   window.soundalikeContexts = [];
   const Native = window.AudioContext;
   window.AudioContext = class extends Native {
-    constructor(...args) { super(...args); window.soundalikeContexts.push(this); }
+    constructor(...args) {
+      super(...args);
+      window.soundalikeContexts.push(this);
+      taps.set(this, this.audioWorklet.addModule(tapModule).then(() => ready.add(this)));
+    }
   };
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (target, ...rest) {
-    if (this instanceof MediaStreamAudioSourceNode && target instanceof AudioWorkletNode)
-      window.soundalikeTakeTimes.push({ delivering: performance.now() });
-    return connect.call(this, target, ...rest);
+    if (!(this instanceof MediaStreamAudioSourceNode && target instanceof AudioWorkletNode) ||
+        target.soundalikeTestTap)
+      return connect.call(this, target, ...rest);
+    // The tap and the capture's worklet are joined together, so that both hear the same
+    // blocks from the first on; the capture waits for the tap's module if need be.
+    const context = this.context, source = this;
+    const take = { delivered: { rate: context.sampleRate, memory: new SharedArrayBuffer(4 + 4 * Math.ceil(context.sampleRate) * 30) } };
+    window.soundalikeTakeTimes.push(take);
+    const join = () => {
+      const node = new AudioWorkletNode(context, 'soundalike-test-tap', {
+        numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [1],
+        channelCount: 1, channelCountMode: 'explicit', channelInterpretation: 'speakers' });
+      node.soundalikeTestTap = true;
+      node.port.postMessage(take.delivered.memory);
+      connect.call(node, context.destination); // silent; joined so that it is processed
+      connect.call(source, node);
+      connect.call(source, target, ...rest);
+      take.delivering = performance.now();
+    };
+    if (ready.has(context)) join();
+    else taps.get(context).then(join, () => { connect.call(source, target, ...rest); take.delivering = performance.now(); });
+    return target;
   };
   let microphone;
   Object.defineProperty(window, 'soundalikeMicrophone', {
@@ -148,7 +191,10 @@ async function recordOwnSound(page, game, category, name, ms, stall = false, sto
   const stopped = Date.now();
   await (stop ? stop() : game.tap('recordCat'));
   await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
-  let times = await page.evaluate(() => window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1]);
+  let times = await page.evaluate(() => {
+    const last = window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1];
+    return last && { delivering: last.delivering, stopped: last.stopped };
+  });
   // A page without our capture path: the time as the test held it.
   if (!times && process.env.SOUNDALIKE_CAPTURE_HELD) times = { delivering: opened, stopped };
   await game.tap('saveAndCloseEditablePopUp');
@@ -195,52 +241,199 @@ async function savedRecordings(page) {
   });
 }
 
+// What the browser handed the capture's worklet in the last take, as the test's tap copied it:
+// {rate, samples}, or null.
+async function delivered(page) {
+  const copied = await page.evaluate(() => {
+    const last = window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1];
+    if (!last || !last.delivered) return null; // a page without our capture path
+    const { rate, memory } = last.delivered;
+    const count = Atomics.load(new Int32Array(memory, 0, 1), 0);
+    const bytes = new Uint8Array(count * 4);
+    bytes.set(new Uint8Array(memory, 4, count * 4));
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return { rate, base64: btoa(text) };
+  });
+  if (!copied) return null;
+  const bytes = Buffer.from(copied.base64, 'base64');
+  return { rate: copied.rate, samples: new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length >> 2) };
+}
+
 const rms = (s) => Math.sqrt(s.reduce((sum, v) => sum + v * v, 0) / Math.max(1, s.length));
 const dB = (x) => 20 * Math.log10(Math.max(x, 1e-9));
+const loud = 0.02;
+const firstLoud = (s) => { let i = 0; while (i < s.length && Math.abs(s[i]) < loud) ++i; return i; };
+const lastLoud = (s) => { let i = s.length - 1; while (i > 0 && Math.abs(s[i]) < loud) --i; return i; };
+// A saved sample is the delivered one rounded to 16 bits.
+const same = 3 / 32768;
+// Where from `from` on the `n` samples of a are in b, tried from `centre` outwards up to
+// `reach` either side (a chord repeats itself every 50 ms: the nearest is the one): -1 when
+// nowhere.
+function find(a, from, n, b, centre, reach) {
+  const matches = (j) => {
+    if (j < 0 || j + n > b.length) return false;
+    for (let k = 0; k < n; ++k) if (Math.abs(a[from + k] - b[j + k]) > same) return false;
+    return true;
+  };
+  for (let d = 0; d <= reach; ++d) {
+    if (matches(centre + d)) return centre + d;
+    if (d && matches(centre - d)) return centre - d;
+  }
+  return -1;
+}
 
-// The figures of a take: the steps over what the sound allows (each lost or repeated block
-// makes one), the level's change from the first half second to the last, and the length up
-// to its last sound.
-export function measureTake(samples, sound) {
+// Where each sample of the take's body is in what the browser delivered: {there(i), offset}.
+// Both streams are the same blocks from the start (the tap is
+// joined with the capture's worklet, perhaps a block or two before it), so they are looked
+// for near where their first loud samples line up, the nearest first (a chord repeats itself
+// every 50 ms). At the same rate the samples themselves are found (offset: delivered index
+// minus body index); at another the place where the delivered stream, read between its
+// samples, is nearest the take's.
+function lineUp(body, browser) {
+  const ratio = browser.rate / rate, b = browser.samples;
+  const i0 = Math.min(8820, Math.max(0, body.length - 2048));
+  // The body starts 64 samples after the take's first loud one.
+  const centre = Math.round((i0 + 64) * ratio + firstLoud(b));
+  if (ratio === 1) {
+    const j = find(body, i0, 512, b, centre, 1000);
+    return j < 0 ? { there: null, offset: null } : { there: (i) => i + j - i0, offset: j - i0 };
+  }
+  // The two rarely line up on whole samples: places an eighth of a sample apart are tried.
+  const at = (x) => { const k = Math.floor(x), f = x - k; return k >= 0 && k + 1 < b.length ? b[k] * (1 - f) + b[k + 1] * f : 9; };
+  const n = Math.min(2048, body.length - i0);
+  let best = Infinity, bestJ = 0;
+  for (let d = 0; d <= 8000; ++d) {
+    for (const j of d ? [centre + d / 8, centre - d / 8] : [centre]) {
+      let err = 0;
+      for (let k = 0; k < n && err < best; ++k) err += Math.abs(body[i0 + k] - at(j + k * ratio));
+      if (err < best) { best = err; bestJ = j; }
+    }
+  }
+  return best / n < 0.01 ? { there: (i) => (i - i0) * ratio + bestJ, offset: null } : { there: null, offset: null };
+}
+
+// The figures of a take: the steps over what the sound allows, the level's change from the
+// first half second to the last, and the length up to its last sound. With `browser`, what the
+// browser delivered to the capture as the test's tap copied it: a step already in it is the
+// browser's (its fake microphone's first buffers come silent, or late under load), not the
+// capture's, and is counted apart; at the same rate the take must also be what was delivered,
+// sample for sample, and `moved` lists where it is not (blocks lost or repeated: the frames
+// the rest of the take moved by, or null where it matches nothing delivered).
+export function measureTake(samples, sound, browser = null) {
   // The sounding part: from the first loud sample to the last (the game keeps a little quiet
   // margin either side, and the microphone starts mid-wave).
-  let first = 0, last = samples.length - 1;
-  while (first < last && Math.abs(samples[first]) < 0.02) ++first;
-  while (last > first && Math.abs(samples[last]) < 0.02) --last;
+  const first = firstLoud(samples), last = lastLoud(samples);
   const body = samples.subarray(first + 64, last - 64);
-  // Chromium's fake microphone now and then hands out one of its 10 ms buffers silent, in
-  // place of the file's (the wave goes on after it where it would have been): its two edges
-  // are the browser's, not steps of the game's capture, which moves blocks of 128.
-  const silentBuffers = [];
-  for (let i = 0, run = 0; i <= body.length; ++i) {
-    if (i < body.length && Math.abs(body[i]) < 0.03) { ++run; continue; }
-    if (run >= 400 && run <= 500) silentBuffers.push([i - run, i]);
-    run = 0;
+  const stepsOf = (s, allowed) => {
+    const out = [];
+    for (let i = 1; i < s.length; ++i) {
+      const step = Math.abs(s[i] - s[i - 1]);
+      if (step > allowed) out.push({ at: i, step });
+    }
+    return out;
+  };
+  let steps = stepsOf(body, allowedStep[sound]), browserSteps = [], moved = [], linedUp = false;
+  let browserAt = () => 0;
+  if (browser) {
+    const { there, offset } = lineUp(body, browser);
+    linedUp = !!there;
+    if (there) browserAt = there;
+    if (there) {
+      const ratio = browser.rate / rate;
+      const theirs = stepsOf(browser.samples, allowedStep[sound] * Math.min(1, 1 / ratio)).map((st) => st.at);
+      const near = ratio === 1 ? 1 : 24; // the conversion spreads a step over a few samples
+      const mine = (st) => !theirs.some((j) => Math.abs(j - there(st.at)) <= near);
+      browserSteps = steps.filter((st) => !mine(st));
+      steps = steps.filter(mine);
+    }
+    if (there && browser.rate !== rate) {
+      // At another rate, a tenth of a second at a time: each stretch of the take is where the
+      // delivered stream has it, or the frames it moved by are found (at most 2000 either way).
+      const ratio = browser.rate / rate, b = browser.samples;
+      const at = (x) => { const k = Math.floor(x), f = x - k; return k >= 0 && k + 1 < b.length ? b[k] * (1 - f) + b[k + 1] * f : 9; };
+      const error = (i, j, n, best = Infinity) => {
+        let err = 0;
+        for (let k = 0; k < n && err < best; ++k) err += Math.abs(body[i + k] - at(j + k * ratio));
+        return err;
+      };
+      // A stretch across the gap itself matches nowhere: the next one tells.
+      let shift = 0, missed = null;
+      for (let i = 0; i + 512 <= body.length && there(i) + shift + 512 * ratio < b.length; i += 4410) {
+        const j = there(i) + shift;
+        if (error(i, j, 512) / 512 < 0.01) {
+          if (missed !== null) moved.push({ at: missed, by: 0 }); // damaged in place
+          missed = null;
+          continue;
+        }
+        let best = Infinity, bestD = null;
+        for (let d = 1; d <= 16000; ++d)
+          for (const e of [d / 8, -d / 8]) {
+            const err = error(i, j + e, 512, best);
+            if (err < best) { best = err; bestD = e; }
+          }
+        if (best / 512 >= 0.01) {
+          if (missed !== null) { moved.push({ at: missed, by: null }); break; }
+          missed = first + 64 + i;
+          continue;
+        }
+        moved.push({ at: missed ?? first + 64 + i, by: Math.round(bestD / ratio) });
+        shift += bestD;
+        missed = null;
+      }
+      if (missed !== null) moved.push({ at: missed, by: null });
+    }
+    if (browser.rate === rate) {
+      // Sample for sample, from where the tap began on (it may have been joined a block late).
+      let at = offset;
+      if (at === null) moved.push({ at: first + 64, by: null });
+      for (let i = Math.max(0, -(at ?? 0)); at !== null && i < body.length; ++i) {
+        const j = i + at;
+        if (j < browser.samples.length && Math.abs(body[i] - browser.samples[j]) <= same) continue;
+        if (j >= browser.samples.length) break; // the tap was taken away a little earlier
+        const n = Math.min(256, body.length - i);
+        const again = find(body, i, n, browser.samples, j, 20000);
+        moved.push({ at: first + 64 + i, by: again < 0 ? null : again - j });
+        at = again < 0 ? null : again - i;
+      }
+    }
   }
-  const browsers = (i) => silentBuffers.some(([a, b]) => Math.abs(i - a) <= 2 || Math.abs(i - b) <= 2);
-  let steps = 0, largest = 0;
-  for (let i = 1; i < body.length; ++i) {
-    if (browsers(i)) continue;
-    const step = Math.abs(body[i] - body[i - 1]);
-    if (step > largest) largest = step;
-    if (step > allowedStep[sound]) { ++steps; if (process.env.SOUNDALIKE_CAPTURE_DEBUG) console.log(`     step ${step.toFixed(3)} at ${first + 64 + i}: ${Array.from(body.subarray(i - 4, i + 4), (v) => v.toFixed(3)).join(" ")}`); }
+  if (process.env.SOUNDALIKE_CAPTURE_DUMP) {
+    // The take and what was delivered, as raw floats, for a closer look.
+    const dir = process.env.SOUNDALIKE_CAPTURE_DUMP, stamp = `${sound}-${Date.now()}`;
+    fs.writeFileSync(path.join(dir, `take-${stamp}.f32`), Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength));
+    if (browser) fs.writeFileSync(path.join(dir, `delivered-${stamp}-${browser.rate}.f32`),
+                                  Buffer.from(browser.samples.buffer, browser.samples.byteOffset, browser.samples.byteLength));
   }
+  if (process.env.SOUNDALIKE_CAPTURE_DEBUG)
+    for (const { at, step } of steps)
+      console.log(`     step ${step.toFixed(3)} at ${first + 64 + at}: ` +
+                  Array.from(body.subarray(at - 4, at + 4), (v) => v.toFixed(3)).join(' '));
+  const largest = steps.reduce((m, st) => Math.max(m, st.step), 0);
   const half = Math.round(rate * 0.5);
-  // A sweep's level holds over whole sweeps only: compare its two halves' loudest stretches.
   const drift = dB(rms(body.subarray(body.length - half))) - dB(rms(body.subarray(0, half)));
   // The game keeps up to 0.1 s of the take's unfilled silence after its end.
-  return { steps, largest, drift, seconds: (last + 1) / rate, silentBuffers: silentBuffers.length };
+  return { steps: steps.length, largest, drift, seconds: (last + 1) / rate, browserSteps: browserSteps.length,
+           compared: !!browser, converted: !!browser && browser.rate !== rate, moved, linedUp: !browser || linedUp,
+           // where the browser's own steps are, in ms from the start of what it delivered
+           browserStepsAt: browserSteps.map((st) => Math.round(browserAt(st.at) * 1000 / browser.rate)) };
 }
 
 // `short`: how much shorter than `held` the take may be.
 function checkTake(figures, held, sound, short = 0.05) {
   const blocks = Math.round((figures.seconds - held) * rate / 128);
+  const moved = figures.moved.map(({ at, by }) => by === null ? `nothing like it from ${at}` :
+    by === 0 ? `other samples near ${at}` : `${by > 0 ? '+' : ''}${by} frames at ${at}`);
   console.log(`     ${sound}: ${figures.seconds.toFixed(3)} s kept of ${held.toFixed(3)} s delivered ` +
               `(${blocks >= 0 ? '+' : ''}${blocks} blocks), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
               `(largest ${figures.largest.toFixed(3)}), level ${figures.drift >= 0 ? '+' : ''}${figures.drift.toFixed(2)} dB start to end` +
-              (figures.silentBuffers ? `, ${figures.silentBuffers} silent 10 ms buffers from the fake microphone` : ''));
+              (figures.compared ? `, ${moved.length ? 'differs from what the browser delivered: ' + moved.join(', ') : figures.converted ? 'follows what the browser delivered throughout' : 'sample for sample what the browser delivered'}` : '') +
+              (figures.browserSteps ? `; ${figures.browserSteps} steps already in what the browser delivered (at ${figures.browserStepsAt.join(', ')} ms of its stream)` : ''));
   const faults = [];
   if (figures.steps > 0) faults.push(`${figures.steps} steps the sound cannot make (largest ${figures.largest.toFixed(3)})`);
+  if (moved.length) faults.push(`blocks lost or repeated (${moved.join(', ')})`);
+  if (!figures.linedUp) faults.push('the take matches nothing the browser delivered');
   if (Math.abs(figures.drift) > 1) faults.push(`the level moved ${figures.drift.toFixed(2)} dB`);
   if (figures.seconds < held - short || figures.seconds > held + 0.05)
     faults.push(`${figures.seconds.toFixed(3)} s kept of a ${held.toFixed(3)} s take`);
@@ -265,7 +458,7 @@ function takeTest(sound, stall, rate48k = false) {
     const held = await recordOwnSound(page, game, 'Tones', sound === 'chord' ? 'Chord' : 'Sweep', 3500, stall);
     const saved = await savedRecordings(page);
     if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
-    checkTake(measureTake(saved[0].samples, sound), held, sound);
+    checkTake(measureTake(saved[0].samples, sound, await delivered(page)), held, sound);
     if (rate48k) {
       const rates = await page.evaluate(() => window.soundalikeContexts.map((c) => c.sampleRate));
       if (!rates.includes(48000)) throw new Error('no sound context ran at 48 kHz: ' + rates.join(', '));
@@ -280,7 +473,7 @@ async function scoredGame({ context, page, game }) {
   await open(page, game);
   // The original is shorter than the takes: an imitation is judged over the whole original.
   const held = await recordOwnSound(page, game, 'Tones', 'Chord', 2000);
-  checkTake(measureTake((await savedRecordings(page))[0].samples, 'chord'), held, 'chord');
+  checkTake(measureTake((await savedRecordings(page))[0].samples, 'chord', await delivered(page)), held, 'chord');
   await page.reload();
   await game.waitFor('setMenu', 'Play', 60000);
   // Ann's take is noise, played through the page's own capture path in place of the
@@ -347,7 +540,7 @@ async function pageHidden({ context, page, game }) {
   await playsOn('the speakers to play on after an interruption');
   const saved = await savedRecordings(page);
   if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
-  checkTake(measureTake(saved[0].samples, 'chord'), held, 'chord');
+  checkTake(measureTake(saved[0].samples, 'chord', await delivered(page)), held, 'chord');
 }
 
 // A page that stalls longer than the ring holds (4 s): the take stops at the gap, keeps what
@@ -366,13 +559,16 @@ async function overflow({ context, page, game }) {
     await game.waitForText('The recording stopped early: the browser fell behind the microphone', true, 5000);
     await game.tap('DiskErrorsOff');
   });
-  const times = await page.evaluate(() => window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1]);
+  const times = await page.evaluate(() => {
+    const last = window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1];
+    return { delivering: last.delivering, stopped: last.stopped };
+  });
   // What came before the stall and what the ring holds, 131072 frames; a frame's samples may
   // have been waiting in the ring when the stall began, and the browser's own buffers.
   const expected = (stalledAt - times.delivering) / 1000 + 131072 / rate;
   const saved = await savedRecordings(page);
   if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
-  checkTake(measureTake(saved[0].samples, 'chord'), expected, 'chord', 0.15);
+  checkTake(measureTake(saved[0].samples, 'chord', await delivered(page)), expected, 'chord', 0.15);
 }
 
 // Page side: what every sound context plays, as it reaches the speakers. Each context's
