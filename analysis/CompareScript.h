@@ -304,13 +304,15 @@ double CompareScript::calculateScoreFromDistanceMatrixV2(const M& matrix, const 
         matching::reportNoLoudness(rows);
         return 0.0;
     }
+    // A silent original has nothing to imitate, as one without frames: it scores nothing,
+    // whatever the imitation (its trimming would leave no frame at all).
+    if (loudness == 0.0) return 0.0;
     const double equalShare = static_cast<double>(1.0f / static_cast<float>(counted));
     double total = 0.0;
     for (const Amplitudes& a : list) {
         if (a.index < 0 || a.index >= rows || !matchedScore[a.index].matched) continue;
         MatchedData& m = matchedScore[a.index];
-        // A silent original has no loudness to share out: every counted frame weighs alike.
-        m.normAmp = loudness == 0.0 ? 1.0 / static_cast<double>(counted) : a.amp / loudness;
+        m.normAmp = a.amp / loudness;
         total += m.normAmp * 0.75 * m.scorePenalty + m.scorePenalty * 0.25 * equalShare;
     }
 

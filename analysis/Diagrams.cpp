@@ -101,11 +101,15 @@ void showPlayerDiagrams(engine::GameObject& panel, engine::Image& original, engi
     if (!Globals::zqVisuals) return;
     panel.setActive(true);
     static const Spectrogram none;
+    // Either spectrogram may be missing (a turn whose analysis never ran): it counts as one
+    // without frames.
     const auto& sound = Globals::originalSoundSpectrumData;
-    SpectrumGraphFFT(original, sound ? *sound : none);
+    const Spectrogram& soundFrames = sound ? *sound : none;
+    SpectrumGraphFFT(original, soundFrames);
     const auto& p = Globals::playerList.at(static_cast<size_t>(playerNumber));
-    SpectrumGraphFFT(mimic, p->spectrumData ? *p->spectrumData : none);
-    SpectrumGraphDistanceMatrix(matrix, sound ? *sound : none, *p->spectrumData, p->matchedData);
+    const Spectrogram& takeFrames = p->spectrumData ? *p->spectrumData : none;
+    SpectrumGraphFFT(mimic, takeFrames);
+    SpectrumGraphDistanceMatrix(matrix, soundFrames, takeFrames, p->matchedData);
 }
 
 } // namespace diagrams

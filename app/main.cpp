@@ -6,9 +6,11 @@
 #include "app/CommandLine.h"
 #include "app/headless/Headless.h"
 #include "engine/Paths.h"
+#include "engine/ProgramOutput.h"
 #include "platform/sdl/GameApp.h"
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
     const CommandLine cl = CommandLine::parse(argc, argv);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "soundalike: %s\nTry 'soundalike --help'.\n", cl.error.c_str());
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.version) {
-        std::printf("soundalike %s\n", SOUNDALIKE_VERSION);
+        std::fputs(engine::versionText("soundalike").c_str(), stdout);
         return 0;
     }
     if (!cl.dataDir.empty()) setenv("SOUNDALIKE_DATA_DIR", cl.dataDir.c_str(), 1);
@@ -42,4 +44,10 @@ int main(int argc, char** argv) {
     options.uiMapFile = cl.uiMapFile;
     options.statsFile = cl.statsFile;
     return platform::runGame(options);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // A help text or a dump that did not reach its reader is a failure, not a success.
+    return engine::checkedExitStatus("soundalike", run(argc, argv));
 }

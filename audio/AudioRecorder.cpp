@@ -1,10 +1,12 @@
 #include "audio/AudioRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/FFTAudio.h"
 #include "analysis/TurnScoring.h"
 #include "audio/SaveWav.h"
+#include "audio/WavData.h"
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
@@ -29,6 +31,15 @@ void playClip(const engine::Ref<engine::Animation>& animator, const char* clip) 
     if (animator) animator->play(clip);
 }
 
+// Something of the take rises above the trimming's silence level (a take that does not keeps
+// only a margin of near silence, which scores 0).
+bool heardIn(const std::shared_ptr<engine::AudioClip>& take) {
+    if (!take || take == Globals::emptySound || take->samples() == 0) return false;
+    const auto& data = take->data();
+    return std::any_of(data.begin(), data.end(),
+                       [](float v) { return std::abs(v) > wav::kSilenceThreshold; });
+}
+
 void menuMusicOff() {
     if (auto* menu = MenuControl::current()) menu->TurnBackgroundAudioOff();
 }
@@ -40,6 +51,8 @@ void menuMusicOff() {
 void AudioRecorder::startCapture(int seconds) {
     soundRecorded = engine::Microphone::Start("", false, seconds, kCaptureFrequency);
     recordingTimer = 0;
+    tooQuiet = false;
+    if (tooQuietUI) tooQuietUI->setActive(false);
 }
 
 void AudioRecorder::endCaptureUntrimmed() {
@@ -48,9 +61,17 @@ void AudioRecorder::endCaptureUntrimmed() {
     Globals::isRecording = false;
 }
 
-void AudioRecorder::stopRoundRecording() {
+void AudioRecorder::endCaptureTrimmed() {
     endCaptureUntrimmed();
+    // No capture at all (no microphone) is not a quiet one.
+    const bool captured = soundRecorded != nullptr;
     soundRecorded = SaveWav::TrimSilence(soundRecorded, 0.01f);
+    tooQuiet = captured && !heardIn(soundRecorded);
+}
+
+void AudioRecorder::stopRoundRecording() {
+    endCaptureTrimmed();
+    if (tooQuietUI) tooQuietUI->setActive(tooQuiet);
     if (changed) {
         playClip(buttonAnimator, "enterRightArrowAnimation");
         playClip(recordButtonAnimator, "MoveLeftMicrophone");
@@ -78,6 +99,7 @@ void AudioRecorder::record() {
             recordSequence.cancel();
             stopRoundRecording();
         } else {
+            catalogTake_ = false;
             startCapture(kRoundCaptureSeconds);
             recordSequence = startSequence(change());
             isRecording = true;
@@ -96,15 +118,13 @@ void AudioRecorder::recordCat() {
     playSequence.cancel();
     if (isRecording) {
         recordSequence.cancel();
-        endCaptureUntrimmed();
-        soundRecorded = SaveWav::TrimSilence(soundRecorded, 0.01f);
-        changeMicrophoneUI();
-        play();
+        finishCatalogTake();
         return;
     }
     menuMusicOff();
     // The slot's own playback would play into the capture and outlive it.
     stopOwnPlayback();
+    catalogTake_ = true;
     startCapture(time);
     recordSequence = startSequence(changeCat());
     isRecording = true;
@@ -114,10 +134,22 @@ void AudioRecorder::recordCat() {
 
 engine::Sequence AudioRecorder::changeCat() {
     co_await engine::waitSeconds(static_cast<float>(time));
-    endCaptureUntrimmed();
-    soundRecorded = SaveWav::TrimSilence(soundRecorded, 0.01f);
+    finishCatalogTake();
+}
+
+void AudioRecorder::finishCatalogTake() {
+    endCaptureTrimmed();
     changeMicrophoneUI();
     play();
+}
+
+void AudioRecorder::timeUp() {
+    if (!isRecording) return;
+    recordSequence.cancel();
+    if (catalogTake_)
+        finishCatalogTake();
+    else
+        stopRoundRecording();
 }
 
 // --- playback ----------------------------------------------------------------------------------
@@ -261,6 +293,7 @@ void AudioRecorder::remapReferences(const engine::CloneMap& map) {
     for (auto* animator : {&buttonAnimator, &recordButtonAnimator, &playButtonAnimator})
         animator->remap(map);
     boundUI.remap(map);
+    tooQuietUI.remap(map);
 }
 
 // --- signal helpers ----------------------------------------------------------------------------

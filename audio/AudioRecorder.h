@@ -38,6 +38,11 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     std::shared_ptr<const Spectrogram> ultraData = std::make_shared<const Spectrogram>();
     bool changed = true;
     engine::Ref<engine::GameObject> boundUI;
+    // The last take was captured but nothing of it rose above the trimming's silence level, so
+    // nothing of it was kept (it scores 0). Cleared when the next capture starts.
+    bool tooQuiet = false;
+    // Shown while the round slot's take is too quiet, so the player records again.
+    engine::Ref<engine::GameObject> tooQuietUI;
 
     // Round variants.
     void record();
@@ -47,6 +52,10 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     // Catalog variants (the sound popup).
     void recordCat();
     void playCat();
+
+    // Ends a running take as when its time is up: the page went out of sight, or the
+    // microphone went away.
+    void timeUp();
 
     void changeMicrophoneUI();
     std::vector<float> normalize(const std::vector<float>& input) const;
@@ -74,8 +83,11 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     engine::Sequence playwaiting();
 
     void stopRoundRecording();
+    void finishCatalogTake();
     void startCapture(int seconds);
     void endCaptureUntrimmed();
+    // Ends the capture and keeps the take trimmed; tells whether it was too quiet.
+    void endCaptureTrimmed();
     void startPlayback(); // the shared start of play and playEditSounds
     void stopOwnPlayback();
 
@@ -83,4 +95,5 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     engine::SequenceHandle playSequence;
     engine::SequenceHandle playWaitingSequence;
     engine::Ref<engine::Image> usedImage;
+    bool catalogTake_ = false; // the running take is the sound popup's
 };

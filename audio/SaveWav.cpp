@@ -7,6 +7,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "state/Globals.h"
 
 using engine::AudioClip;
@@ -76,7 +77,7 @@ bool SaveWav::writeFile(const std::string& path, const std::shared_ptr<AudioClip
     try {
         // A temporary file renamed over the old one: a crash or a full disk never leaves
         // half a file under the sound's name, and a failure leaves no temporary behind.
-        engine::writeFileAtomically(path, bytes);
+        engine::ObjectStoreWriter::write(path, std::move(bytes));
         return true;
     } catch (const engine::StoreIoError& e) {
         Log::error("CANNOT write to filestream - " + path + " - " + e.what());

@@ -46,6 +46,7 @@ void BM_StartupFirstRun(benchmark::State& state) {
         state.PauseTiming();
         e.reset();
         engine::Paths::setDataDir(freshDir("first"));
+        engine::Paths::setStateDir(engine::Paths::persistentDataPath()); // its log too
         resetMenuState();
         state.ResumeTiming();
         if (!startGame(e)) state.SkipWithError("the main page did not show");
@@ -57,6 +58,7 @@ BENCHMARK(BM_StartupFirstRun)->Unit(benchmark::kMillisecond);
 void BM_StartupLaterRun(benchmark::State& state) {
     engine::Log::setConsoleLevel(engine::LogLevel::Error);
     engine::Paths::setDataDir(freshDir("later"));
+    engine::Paths::setStateDir(engine::Paths::persistentDataPath()); // its log too
     std::unique_ptr<engine::Engine> e;
     resetMenuState();
     startGame(e); // the first run writes the documents
@@ -80,6 +82,7 @@ void BM_StartupUntilSoundsPreloaded(benchmark::State& state) {
         state.PauseTiming();
         e.reset();
         engine::Paths::setDataDir(freshDir("preload"));
+        engine::Paths::setStateDir(engine::Paths::persistentDataPath()); // its log too
         resetMenuState();
         state.ResumeTiming();
         startGame(e);

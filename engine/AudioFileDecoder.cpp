@@ -1,12 +1,19 @@
 #include "engine/AudioFileDecoder.h"
 
-#include <samplerate.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <utility>
+
+#include "engine/Resampler.h"
 
 namespace engine {
 
@@ -14,8 +21,6 @@ namespace {
 
 // Values read per block, whatever the channel count: 256 KiB of interleaved samples.
 constexpr sf_count_t kBlockValues = 65536;
-// Output frames the resampler may write per call.
-constexpr long kResampleChunk = 16384;
 
 std::string seconds(double s) {
     char text[32];
@@ -28,52 +33,6 @@ std::string tooLong(double lengthSeconds) {
     return "the sound lasts " + seconds(std::ceil(lengthSeconds * 10.0) / 10.0) +
            " s, longer than the " + seconds(kMaxSoundSeconds) + " s a sound may last";
 }
-
-// Streams one channel from the file's rate to the game's, block by block.
-class Resampler {
-  public:
-    explicit Resampler(int sourceRate)
-        : ratio_(double(kDecodedSampleRate) / double(sourceRate)), out_(kResampleChunk) {
-        int err = 0;
-        state_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &err));
-        if (!state_) error_ = src_strerror(err);
-    }
-    const std::string& error() const { return error_; }
-
-    // Converts count values (none at the end, with last set) and appends the result.
-    bool push(const float* in, long count, bool last, std::vector<float>& dest) {
-        // libsamplerate flushes nothing when it is given no input buffer at all.
-        static const float none = 0.0f;
-        SRC_DATA d{};
-        d.data_in = in ? in : &none;
-        d.input_frames = count;
-        d.src_ratio = ratio_;
-        d.end_of_input = last ? 1 : 0;
-        for (;;) {
-            d.data_out = out_.data();
-            d.output_frames = kResampleChunk;
-            if (const int err = src_process(state_.get(), &d)) {
-                error_ = src_strerror(err);
-                return false;
-            }
-            dest.insert(dest.end(), out_.begin(), out_.begin() + d.output_frames_gen);
-            d.data_in += d.input_frames_used;
-            d.input_frames -= d.input_frames_used;
-            if (d.input_frames > 0) continue;
-            // At the end the filter's tail keeps coming until it is empty.
-            if (!last || d.output_frames_gen == 0) return true;
-        }
-    }
-
-  private:
-    struct Deleter {
-        void operator()(SRC_STATE* s) const { src_delete(s); }
-    };
-    double ratio_;
-    std::unique_ptr<SRC_STATE, Deleter> state_;
-    std::vector<float> out_;
-    std::string error_;
-};
 
 } // namespace
 
@@ -153,13 +112,34 @@ bool decodeToMono(SNDFILE* file, const SF_INFO& info, std::vector<float>& mono,
 
 bool decodeFileToMono(const std::filesystem::path& path, std::vector<float>& mono,
                       std::string& error) {
-    SF_INFO info{};
-    SNDFILE* raw = sf_open(path.c_str(), SFM_READ, &info);
-    if (!raw) {
-        mono.clear();
-        error = sf_strerror(nullptr);
+    mono.clear();
+    const auto fail = [&](std::string why) {
+        error = std::move(why);
         return false;
-    }
+    };
+    // Not blocking: a pipe or a device in a sound's place is refused at once instead of
+    // holding its reading thread for ever.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+        int handOver() { return std::exchange(fd, -1); }
+    } descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (descriptor.fd < 0) return fail(std::generic_category().message(errno));
+    struct stat status {};
+    if (::fstat(descriptor.fd, &status) != 0) return fail(std::generic_category().message(errno));
+    if (S_ISDIR(status.st_mode)) return fail("it is a folder");
+    if (!S_ISREG(status.st_mode)) return fail("it is not a regular file");
+    // From here on libsndfile owns the descriptor: it closes it with the file, and at once when
+    // the open fails (whatever it is told; closing it again could close another thread's file).
+    // The reason of a failed open it keeps in one buffer for the whole process, which another
+    // thread's failure may overwrite meanwhile: the reason given here is this file's.
+    SF_INFO info{};
+    SNDFILE* raw = sf_open_fd(descriptor.handOver(), SFM_READ, &info, SF_TRUE);
+    if (!raw)
+        return fail("it is not a sound file that can be read (an unknown format, an unsupported "
+                    "encoding or a damaged file)");
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(raw, sf_close);
     return decodeToMono(file.get(), info, mono, error);
 }

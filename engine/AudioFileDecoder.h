@@ -23,7 +23,9 @@ inline constexpr int kMaxSourceRate = 768000;
 // or cannot be read; mono is then left empty.
 bool decodeToMono(SNDFILE* file, const SF_INFO& info, std::vector<float>& mono, std::string& error);
 
-// Opens the file at path with libsndfile and decodes it as above.
+// Opens the file at path and decodes it as above. Only a regular file is read: a pipe, a
+// device or a folder in its place is refused without waiting. Safe on several threads at once:
+// each failure says why this file failed.
 bool decodeFileToMono(const std::filesystem::path& path, std::vector<float>& mono,
                       std::string& error);
 

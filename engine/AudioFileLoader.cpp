@@ -1,28 +1,43 @@
 #include "engine/AudioFileLoader.h"
 
-#include <sndfile.h>
+#include <mutex>
 
 #include "engine/AudioFileDecoder.h"
 #include "engine/TaskPool.h"
 
 namespace engine {
 
+namespace {
+// Never destroyed: a read thread left stuck on a file may still come here after main ends.
+struct Gate {
+    std::mutex mutex;
+    std::shared_ptr<const AudioFileLoader::ReadGate> gate;
+};
+Gate& gate() {
+    static auto* g = new Gate;
+    return *g;
+}
+std::shared_ptr<const AudioFileLoader::ReadGate> currentGate() {
+    std::lock_guard lock(gate().mutex);
+    return gate().gate;
+}
+} // namespace
+
+void AudioFileLoader::setReadGateForTest(ReadGate g) {
+    auto made = g ? std::make_shared<const ReadGate>(std::move(g)) : nullptr;
+    std::lock_guard lock(gate().mutex);
+    gate().gate = std::move(made);
+}
+
 std::shared_ptr<AudioClip> AudioFileLoader::loadWav(const std::filesystem::path& path,
                                                     std::string* error) {
-    auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
-        if (error) *error = std::move(why);
-        return nullptr;
-    };
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return fail(std::string("cannot open ") + path.string() + ": " + sf_strerror(nullptr));
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{f};
+    if (const auto g = currentGate()) (*g)(path);
     std::vector<float> mono;
     std::string why;
-    if (!decodeToMono(f, info, mono, why)) return fail(path.string() + ": " + why);
+    if (!decodeFileToMono(path, mono, why)) {
+        if (error) *error = path.string() + ": " + why;
+        return nullptr;
+    }
     auto clip = AudioClip::create(path.stem().string(), 0, 1, kDecodedSampleRate);
     clip->assign(std::move(mono), 1, kDecodedSampleRate);
     return clip;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ class AudioFileLoader {
     // On the calling thread; nullptr on failure with the reason in *error.
     static std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& path,
                                               std::string* error = nullptr);
+
+    // Tests stand in for a disk that stalls: while a gate is set, every read calls it with the
+    // file's path, on the reading thread, before it opens the file.
+    using ReadGate = std::function<void(const std::filesystem::path&)>;
+    static void setReadGateForTest(ReadGate gate);
 };
 
 // Free-function spelling.

@@ -8,8 +8,9 @@ namespace engine {
 
 // Local crash reports: nothing leaves the machine. Metadata live in memory (a key keeps its
 // last value); every exception logged while an Engine runs writes a report with them as a
-// JSON file under "{persistentDataPath}/crash-reports/". The same message from the same place
-// is reported at most 5 times per run, and the folder keeps the newest 100. Thread-safe.
+// JSON file under "{statePath}/crash-reports/" (never through a link at that name). The same
+// message from the same place is reported at most 5 times per run, and the folder keeps the
+// newest 100. Thread-safe.
 class CrashReport {
   public:
     static void setMetadata(const std::string& key, const std::string& value);
@@ -23,7 +24,8 @@ class CrashReport {
 };
 
 // Usage events, appended as "TIME NAME" lines (UTC, ISO 8601) to
-// "{persistentDataPath}/usage-events.log". Thread-safe.
+// "{statePath}/usage-events.log", opened and rotated as the game's log is (AppendFile.h).
+// Thread-safe.
 class Analytics {
   public:
     static void event(const std::string& name);

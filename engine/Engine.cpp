@@ -4,7 +4,9 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "engine/Log.h"
 #include "engine/Microphone.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "engine/TaskPool.h"
 
@@ -38,11 +40,15 @@ Engine::Engine(Options o) : options_(o), mainThread_(std::this_thread::get_id())
     if (g_instance) throw std::logic_error("Only one Engine may exist at a time");
     g_instance = this;
     Log::setMainThread();
-    if (options_.logFile)
-        ownsLogFile_ = Log::openFile(Paths::persistentDataPath() / "soundalike.log");
+    if (options_.logFile) {
+        Paths::moveOldLogs();
+        ownsLogFile_ = Log::openFile(Paths::statePath() / "soundalike.log");
+    }
 }
 
 Engine::~Engine() {
+    // The game's last saves are on disk before it ends.
+    ObjectStoreWriter::flush();
     // Roots are destroyed newest first, like a scene being unloaded.
     while (!scene_.roots_.empty()) {
         auto r = scene_.roots_.back();

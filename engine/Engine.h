@@ -49,7 +49,7 @@ class Engine {
     static constexpr double fixedStep = 0.02;
 
     struct Options {
-        bool logFile = true;             // open "{persistent data}/soundalike.log"
+        bool logFile = true;             // open "{state}/soundalike.log"
         bool microphoneEachFrame = true; // drain the capture source each frame
     };
     Engine();

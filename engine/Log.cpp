@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "engine/AppendFile.h"
 #include "engine/CrashReport.h"
 
 namespace engine {
@@ -48,16 +48,18 @@ struct LogState {
     int nextId = 1;
     LogLevel consoleLevel = LogLevel::Info;
     bool console = true;
-    std::ofstream file;
+    AppendFile file;
     std::thread::id mainThread = std::this_thread::get_id();
     std::deque<Entry> fromWorkers;  // for Threads::All subscribers
     std::deque<Entry> nestedOnMain; // logged by a subscriber while dispatching
     bool dispatching = false;       // main thread only
 };
 
+// Never destroyed: a detached read thread may still log while the process exits, after
+// main has returned and the function-local statics are gone.
 LogState& state() {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState;
+    return *s;
 }
 
 void deliver(const Entry& e, bool fromMain) {
@@ -111,11 +113,11 @@ void Log::write(LogLevel level, std::string message, std::string detail) {
             std::fprintf(stderr, "[%s] %s%s%s\n", levelName(level), message.c_str(),
                          detail.empty() ? "" : "\n    ", detail.c_str());
         }
-        if (st.file.is_open()) {
-            st.file << '[' << levelName(level) << "] " << message;
-            if (!detail.empty()) st.file << "\n    " << detail;
-            st.file << '\n';
-            st.file.flush();
+        if (st.file.isOpen()) {
+            std::string line = std::string("[") + levelName(level) + "] " + message;
+            if (!detail.empty()) line += "\n    " + detail;
+            line += '\n';
+            st.file.write(line);
         }
         if (!main && std::any_of(st.subs.begin(), st.subs.end(),
                                  [](auto& s) { return s->from == Log::Threads::All; }))
@@ -152,26 +154,19 @@ void Log::setConsoleEnabled(bool on) {
 }
 
 bool Log::openFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    // One earlier log is kept beside the current one, so the file never grows without bound.
-    constexpr std::uintmax_t kMaxBytes = 4u << 20;
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxBytes) {
-        auto old = path;
-        old += ".1";
-        std::filesystem::rename(path, old, ec);
+    std::string error;
+    bool opened = false;
+    {
+        std::lock_guard lock(state().mutex);
+        opened = state().file.open(path, kMaxLogBytes, error);
     }
-    std::lock_guard lock(state().mutex);
-    if (state().file.is_open()) state().file.close();
-    state().file.clear();
-    state().file.open(path, std::ios::app);
-    return state().file.is_open();
+    if (!opened) Log::warning("Log: cannot open " + path.string() + ": " + error);
+    return opened;
 }
 
 void Log::closeFile() {
     std::lock_guard lock(state().mutex);
-    if (state().file.is_open()) state().file.close();
+    state().file.close();
 }
 
 void Log::setMainThread() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,6 +8,9 @@ namespace engine {
 
 enum class LogLevel { Debug, Info, Warning, Error, Exception };
 const char* levelName(LogLevel l); // "debug", "info", "warning", "error", "exception"
+
+// A log file past this size is moved to "NAME.1" when it is next opened.
+inline constexpr std::uintmax_t kMaxLogBytes = 4u << 20;
 
 // The application log. Every entry goes to the console sink (stderr, from the console level
 // up) and to the file sink when one is open. Subscribers are called on the main thread:
@@ -36,8 +40,9 @@ class Log {
 
     static void setConsoleLevel(LogLevel lowest); // default Info
     static void setConsoleEnabled(bool on);
-    // Appends to the file (creating its folder); a file past 4 MB is first moved to
-    // "NAME.1". False when it cannot be opened.
+    // Appends to the file (creating its folder); a file past kMaxLogBytes is first moved to
+    // "NAME.1". A link or anything but a regular file at the name is refused: false (and a
+    // warning on the console) when it cannot be opened.
     static bool openFile(const std::filesystem::path& path);
     static void closeFile();
 

@@ -24,9 +24,10 @@ class StoreIoError : public std::runtime_error {
 // later load reads it (or finds nothing there).
 class ObjectStore {
   public:
-    // Replaces the document atomically: written to a temporary file in the same folder,
-    // flushed to disk, then renamed over the old one. On failure the old document is intact,
-    // the temporary is removed and StoreIoError is thrown.
+    // Replaces the document atomically: written to a temporary file in the same folder, then
+    // flushed to disk and renamed over the old one by the writer thread (ObjectStoreWriter.h).
+    // A failure here (a full disk) leaves the old document intact and no temporary, and throws
+    // StoreIoError; a failure of the flush or the rename is reported through the writer.
     static void save(const std::string& key, const nlohmann::json& value);
     // The stored document, or def when there is none. A document that cannot be decoded is
     // moved aside as "KEY.unreadable-YYYYMMDD-HHMMSS", an error is logged and def returned.
@@ -35,15 +36,21 @@ class ObjectStore {
     static nlohmann::json load(const std::string& key, const nlohmann::json& def);
     // Same, decoded into T with nlohmann's from_json; a type mismatch counts as undecodable.
     template <class T> static T loadAs(const std::string& key, const T& def) {
-        std::string text;
-        if (!readText(key, text)) return def;
+        std::optional<nlohmann::json> doc = readJson(key);
+        if (!doc) return def;
         try {
-            return nlohmann::json::parse(text).get<T>();
+            return doc->get<T>();
         } catch (const nlohmann::json::exception& e) {
             setAside(key, e.what());
             return def;
         }
     }
+    // Documents larger than this are kept aside unread, like undecodable ones.
+    static constexpr std::size_t kMaxDocumentBytes = 16u << 20;
+    // And so are documents nested deeper than this: nothing that walks a value (printing it,
+    // copying it, comparing it) may recurse without bound over a file from outside.
+    static constexpr int kMaxDocumentDepth = 100;
+
     // Whether anything is at the document's name: a file, a link (even a dangling one), a
     // folder. Only a name that is free counts as no document.
     static bool exists(const std::string& key);
@@ -56,9 +63,13 @@ class ObjectStore {
     // Moves an undecodable document aside and logs why; returns the new path, or an empty
     // one when it could not be moved.
     static std::filesystem::path moveAside(const std::string& key, const std::string& why);
-    // false when there is no document; throws StoreIoError (and holds the document) when it
-    // cannot be read. Never blocks on a FIFO.
+    // false when there is no document (one over kMaxDocumentBytes is moved aside unread and
+    // counts as none); throws StoreIoError (and holds the document) when it cannot be read.
+    // Never blocks on a FIFO.
     static bool readText(const std::string& key, std::string& out);
+    // The decoded document; nothing when there is none or it was moved aside as undecodable
+    // (not JSON, too large, too deeply nested). Throws StoreIoError as readText does.
+    static std::optional<nlohmann::json> readJson(const std::string& key);
 
   private:
     // Moves an undecodable document aside; when that fails it is held and StoreIoError thrown.

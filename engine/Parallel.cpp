@@ -31,6 +31,15 @@ namespace engine {
 #ifdef SOUNDALIKE_NO_TBB
 
 namespace {
+// The most threads a loop may use; 0 for no limit.
+std::atomic<std::size_t> threadLimit{0};
+
+std::size_t threadsAllowed() {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t limit = threadLimit.load(std::memory_order_relaxed);
+    return limit == 0 ? cores : std::min(cores, limit);
+}
+
 // One loop's parts: whoever takes the next index runs that part. The caller runs parts until
 // none is left and then waits only for parts that others have taken; a helper that arrives
 // late finds nothing to take and leaves at once, touching only this shared record.
@@ -57,7 +66,7 @@ struct Parts {
 
 void runParts(std::size_t count, std::function<void(std::size_t)> run) {
     if (count == 0) return;
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = threadsAllowed();
     if (count == 1 || threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             run(i);
@@ -81,12 +90,20 @@ std::size_t partsOf(std::size_t n, std::size_t grain) {
 }
 } // namespace
 
+// Our own threads hand the parts over where the race checker sees it: it checks them at work.
 bool runsSerially() {
-#ifdef SOUNDALIKE_RACE_CHECKED
-    return true;
-#else
-    return std::thread::hardware_concurrency() <= 1;
-#endif
+    return threadsAllowed() <= 1;
+}
+
+struct ThreadLimit::Held {
+    std::size_t before;
+};
+
+ThreadLimit::ThreadLimit(std::size_t threads)
+    : held_(new Held{threadLimit.exchange(std::max<std::size_t>(threads, 1))}) {}
+
+ThreadLimit::~ThreadLimit() {
+    threadLimit.store(held_->before);
 }
 
 void parallelFor(std::size_t begin, std::size_t end, std::size_t grain, const PartBody& body) {
@@ -125,6 +142,16 @@ bool runsSerially() {
            tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) <= 1;
 #endif
 }
+
+struct ThreadLimit::Held {
+    tbb::global_control limit;
+};
+
+ThreadLimit::ThreadLimit(std::size_t threads)
+    : held_(new Held{
+          {tbb::global_control::max_allowed_parallelism, std::max<std::size_t>(threads, 1)}}) {}
+
+ThreadLimit::~ThreadLimit() = default;
 
 void parallelFor(std::size_t begin, std::size_t end, std::size_t grain, const PartBody& body) {
     if (end <= begin) return;

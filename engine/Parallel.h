@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 // Data-parallel loops for the analysis: a range is cut into parts that run on the task pool's
 // threads while the caller works on parts too; the call returns when every part is done.
@@ -11,11 +12,11 @@
 //
 // Rules: parts must write disjoint outputs (they run in any order, on any thread); the body
 // must not throw; a call may be made from a pool task (the caller then never waits for an
-// unrelated task: it helps with its own parts only). Where one thread is allowed, or under
-// the race checker, the whole range runs on the calling thread in one part.
+// unrelated task: it helps with its own parts only). Where one thread is allowed, or on
+// oneTBB under the race checker, the whole range runs on the calling thread in one part.
 //
 // The desktop runs this on oneTBB; the web build, which has no oneTBB, on the task pool's own
-// threads.
+// threads (so does a native build made with SOUNDALIKE_NO_TBB, which the race checker runs).
 namespace engine {
 
 using PartBody = std::function<void(std::size_t begin, std::size_t end)>;
@@ -32,5 +33,19 @@ void parallelFor2d(std::size_t rowBegin, std::size_t rowEnd, std::size_t rowGrai
 
 // True where work cut into parts runs on one thread only.
 bool runsSerially();
+
+// While it lives, the loops above use at most `threads` threads, the caller's included (tests
+// and benchmarks that compare thread counts). Made and destroyed on one thread, nested in order.
+class ThreadLimit {
+  public:
+    explicit ThreadLimit(std::size_t threads);
+    ~ThreadLimit();
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 } // namespace engine

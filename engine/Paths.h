@@ -5,19 +5,29 @@
 namespace engine {
 
 // The folders of the game.
-//   persistent data (catalog, settings, user sounds, log, crash reports):
+//   persistent data (catalog, settings, user sounds):
 //     --data-dir DIR  >  $SOUNDALIKE_DATA_DIR  >  $XDG_DATA_HOME/soundalike
 //     >  $HOME/.local/share/soundalike
-//   application data (the installed share folder): setAppDataDir() or the build's default.
+//   state (the log, the usage events, the crash reports):
+//     setStateDir()  >  $XDG_STATE_HOME/soundalike  >  $HOME/.local/state/soundalike
+//   application data (the installed share folder): setAppDataDir(), else the share folder
+//     where the install put it from the executable's folder ("../share/soundalike" from
+//     /usr/games), else the configured prefix's.
 class Paths {
   public:
     static std::filesystem::path persistentDataPath(); // created on first use
     static std::filesystem::path dataPath();
+    // A file or folder of the installed share root ("icons/hicolor/..."), found beside the
+    // executable's folder first, else under the configured prefix.
+    static std::filesystem::path installedPath(const std::filesystem::path& relative);
+    static std::filesystem::path statePath();           // created on first use
+    static void setStateDir(std::filesystem::path dir); // empty: back to the default order
+    static std::filesystem::path defaultStatePath();
+    // Moves the logs and crash reports that earlier versions kept in the data folder into the
+    // state folder, where none are yet (the first start of this version).
+    static void moveOldLogs();
     static void setDataDir(std::filesystem::path dir); // empty: back to the default order
     static void setAppDataDir(std::filesystem::path dir);
-    // Takes "--data-dir DIR" / "--data-dir=DIR" out of argv (argc updated). Returns false and
-    // leaves everything as it was when the option has no value.
-    static bool parseArgs(int& argc, char** argv);
     // The default order without the --data-dir override (for tests of the lookup).
     static std::filesystem::path defaultPersistentDataPath();
 };

@@ -1,6 +1,8 @@
 // The game set-up: the pool of sounds, the random start and the start with chosen sounds.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "audio/SaveWav.h"
@@ -65,6 +67,10 @@ std::vector<std::shared_ptr<question>> drawSelection(std::vector<std::shared_ptr
     return selection;
 }
 
+bool unloadable(const question& q) {
+    return Globals::unloadableSounds.count(q.uniqueID) > 0;
+}
+
 void sendStartEvents(const char* kind) {
     usage::send(usage::startgame);
     usage::send(kind);
@@ -112,7 +118,13 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
     co_await engine::waitSeconds(0.5);
     auto quiz = Globals::currentQuiz;
     const auto parsed = parseCount(numQuestions ? numQuestions->text : std::string());
-    if (!quiz || quiz->questionList.empty()) {
+    // Drawn from a copy: a start that must wait for the clips of its sounds leaves the set-up
+    // as it was. A sound whose file could not be loaded would play silence: no draw takes it.
+    std::vector<std::shared_ptr<question>> pool;
+    if (quiz)
+        std::copy_if(quiz->questionList.begin(), quiz->questionList.end(), std::back_inserter(pool),
+                     [](const auto& q) { return !unloadable(*q); });
+    if (pool.empty()) {
         noSoundsFoundRandomUI->setActive(true);
         co_return;
     }
@@ -121,16 +133,12 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
         co_return;
     }
     int n = *parsed;
-    if (n > static_cast<int>(quiz->questionList.size()))
-        n = static_cast<int>(quiz->questionList.size());
+    if (n > static_cast<int>(pool.size())) n = static_cast<int>(pool.size());
     if (n < 1 || n > kMaxSoundsPerGame) {
         numberSoundsSuportedRandomUI->setActive(true);
         co_return;
     }
     Globals::numRandomQuestions = n;
-    // Drawn from a copy: a start that must wait for the clips of its sounds leaves the set-up
-    // as it was.
-    auto pool = quiz->questionList;
     auto selection = drawSelection(pool, n);
     if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
@@ -200,6 +208,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
         numberSoundsSuportedChooseUI->setActive(true);
         co_return;
     }
+    if (tellUnplayable(selection)) co_return;
     if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     for (auto& q : selection)
         trimForPlay(*q);
@@ -211,6 +220,31 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
     updateUI();
     beginRound();
     showSetupAgainIfNotStarted();
+}
+
+bool MainMenuManager::tellUnplayable(const std::vector<std::shared_ptr<question>>& selection) {
+    std::string names;
+    int count = 0;
+    for (const auto& q : selection)
+        if (unloadable(*q)) {
+            names += (count++ ? ", " : "") + q->soundName;
+        }
+    if (count == 0) return false;
+    if (unplayableSoundsUI) {
+        const std::string text =
+            count == 1 ? names + " cannot be played: its file could not be loaded. Record it "
+                                 "again on its category's page, or choose another sound."
+                       : names + " cannot be played: their files could not be loaded. Record "
+                                 "them again on their categories' pages, or choose other sounds.";
+        if (auto* o = unplayableSoundsUI->find("Message"))
+            if (auto* t = o->getComponent<engine::Text>()) t->text = text;
+        unplayableSoundsUI->setActive(true);
+    }
+    return true;
+}
+
+void MainMenuManager::unplayableSoundsOff() {
+    if (unplayableSoundsUI) unplayableSoundsUI->setActive(false);
 }
 
 void MainMenuManager::numberSoundsSupportedChooseOff() {

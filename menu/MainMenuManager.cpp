@@ -1,5 +1,6 @@
 #include "menu/MainMenuManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "diagnostics/UsageEvents.h"
@@ -9,6 +10,7 @@
 #include "round/playerScript.h"
 #include "state/AudioClipFile.h"
 #include "store/GameState.h"
+#include "store/SavedSoundLoader.h"
 
 MainMenuManager* MainMenuManager::find() {
     return menu::inScene<MainMenuManager>();
@@ -34,6 +36,7 @@ void MainMenuManager::start() {
     Globals::diskErrorConfigTextUI = diskErrorConfigTextUI;
 
     InitializeCatalog();
+    startSequence(tellUnloadableSounds());
     updateUI();
     usage::send(usage::start);
     if (Globals::problemLoadingSavedSounds)
@@ -57,6 +60,33 @@ void MainMenuManager::InitializeCatalog() {
     Globals::defaultEmptyAudioClip = builtInEntry(2, EmptySound);
     subsec = GameState().InitiatlizeGameSettings();
     startSequence(loadSoundsOnStart());
+}
+
+std::string MainMenuManager::unloadableSoundsText() const {
+    std::vector<std::string> names;
+    for (const auto& cat : subsec)
+        for (const auto& q : cat->questionList)
+            if (Globals::unloadableSounds.count(q->uniqueID) &&
+                std::find(names.begin(), names.end(), q->soundName) == names.end())
+                names.push_back(q->soundName);
+    if (names.empty()) return "";
+    constexpr size_t kNamed = 5;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        list += (i ? ", " : "") + names[i];
+    if (names.size() > kNamed) list += " and " + std::to_string(names.size() - kNamed) + " more";
+    return "Some of your sounds could not be loaded: " + list +
+           ". Games leave them out until you record them again.";
+}
+
+engine::Sequence MainMenuManager::tellUnloadableSounds() {
+    // Once every stored sound has been tried.
+    co_await engine::waitUntil([] { return !SavedSoundLoader::loading(); });
+    const std::string text = unloadableSoundsText();
+    if (text.empty() || !diskErrorSoundsUI) co_return;
+    if (auto* o = diskErrorSoundsUI->find("Message"))
+        if (auto* t = o->getComponent<engine::Text>()) t->text = text;
+    diskErrorSoundsUI->setActive(true);
 }
 
 engine::Sequence MainMenuManager::loadSoundsOnStart() {

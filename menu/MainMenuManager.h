@@ -67,7 +67,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     Panel NumRandomQuestionsUI = nullptr, gameSetupChooseQuestionsUI = nullptr,
           gameSetupRandomSoundsUI = nullptr, chooseQuestionsUI = nullptr,
           noSoundsFoundRandomUI = nullptr, noSoundsFoundChooseUI = nullptr,
-          numberSoundsSuportedChooseUI = nullptr, numberSoundsSuportedUI = nullptr;
+          numberSoundsSuportedChooseUI = nullptr, numberSoundsSuportedUI = nullptr,
+          unplayableSoundsUI = nullptr; // notice: a chosen sound whose file could not be loaded
     engine::InputField* numQuestions = nullptr;
 
     // --- settings ------------------------------------------------------------------------
@@ -136,6 +137,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     void StartGameChoosenQuestions();
     void numberSoundsSupportedChooseOff();
     void numberSoundsSupportedOff();
+    void unplayableSoundsOff();
 
     // --- settings -------------------------------------------------------------------------
     void InitializeAccuracySettings();
@@ -155,6 +157,10 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
   private:
     void InitializeCatalog();
     engine::Sequence loadSoundsOnStart();
+    // Shows diskErrorSoundsUI naming the sounds whose files could not be loaded, once the
+    // stored sounds have all been tried.
+    engine::Sequence tellUnloadableSounds();
+    std::string unloadableSoundsText() const;
     engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
     void editCatagory(std::shared_ptr<Subsection> curSubsec, std::vector<engine::FlagGuard> held);
     engine::Sequence waitStart(engine::FlagGuard start);
@@ -167,6 +173,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     static void show(Panel p, bool shown = true);
     void beginRound();
     void showSetupAgainIfNotStarted();
+    // Names the chosen sounds that cannot be played, if any; true when there were some.
+    bool tellUnplayable(const std::vector<std::shared_ptr<question>>& selection);
     void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
                         engine::GameObject& rowTemplate, PageRows<question>& rows);
 

@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kUntitledSound = "Untitled Sound";
 constexpr const char* kRecordingNotSaved =
     "Your recording could not be saved. Free some space on the device and record it again.";
+constexpr const char* kNothingRecorded = "Nothing was recorded: the sound keeps the clip it had.";
+constexpr const char* kTooQuiet = "Too quiet \u2014 hold the microphone closer and try again. The "
+                                  "sound keeps the clip it had.";
 constexpr const char* kRecordingNotKept =
     "Your recording was not kept, because the catalog could not be saved with it.";
 
@@ -136,7 +139,10 @@ void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
         input->text = ques->soundName;
         input->fontSize = 20;
     }
-    if (auto* rec = popupRecorder(changesUI)) rec->soundRecorded = ques->sound;
+    if (auto* rec = popupRecorder(changesUI)) {
+        rec->soundRecorded = ques->sound;
+        rec->tooQuiet = false;
+    }
     currentQuestion = std::move(ques);
 }
 
@@ -183,6 +189,7 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     const auto placeholder = Globals::defaultAudioClip ? Globals::defaultAudioClip->sound : nullptr;
 
     bool nothingRecorded = false;
+    const bool tooQuiet = rec && rec->tooQuiet;
     bool written = true;
     bool newFile = false;
     bool notKept = false;
@@ -244,7 +251,13 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     editCatagory(editedSubsection, std::move(held));
     currentQuestion.reset();
     if (!written) throw std::runtime_error("SavingAudioClipsProblem");
-    if (nothingRecorded && nothingRecordedUI) nothingRecordedUI->setActive(true);
+    if (nothingRecorded && nothingRecordedUI) {
+        // Why: a take too quiet to keep, or none at all.
+        if (auto* o = nothingRecordedUI->find("Message"))
+            if (auto* t = o->getComponent<engine::Text>())
+                t->text = tooQuiet ? kTooQuiet : kNothingRecorded;
+        nothingRecordedUI->setActive(true);
+    }
     if (!notKept) usage::send(usage::add);
 }
 

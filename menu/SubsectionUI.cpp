@@ -36,7 +36,11 @@ void SubsectionUI::chooseSub() {
     Globals::globalMutexStart = true; // both released by the set-up page's wait
     Globals::globalMutex = true;
     auto pool = std::make_shared<Subsection>();
-    if (subsec) pool->questionList = subsec->questionList;
+    // The round names the category it plays.
+    if (subsec) {
+        pool->catName = subsec->catName;
+        pool->questionList = subsec->questionList;
+    }
     m->enterSetup(pool);
 }
 

@@ -37,6 +37,9 @@ std::shared_ptr<engine::AudioClip> currentSound() {
 } // namespace
 
 void MainGameLoop::playSound() {
+    // While the device is handed over the turn is not the next player's yet: a press would
+    // open the record button that the turn's start then parks again.
+    if (Globals::globalMutexTransition) return;
     menuMusicOff();
     const bool validSlot = playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
                            records[playerIndex];

@@ -18,22 +18,22 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "categoryUI", "Categories");
     // Each tile is a card in its category's colour: the name and the sound count, a box to
     // select it and the edit icon.
-    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 116, 566, 84, 1);
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 116, 554, 88, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
     tile.addComponent<SubsectionUI>();
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 300, 50}).interactable = false;
-    layout::toggle(tile, "Select", "toggle", {340, 14, 56, 56});
-    layout::button(tile, "Edit", "editPage", "Edit", {420, 12, 60, 60});
+    layout::toggle(tile, "Select", "toggle", {322, 12, 64, 64});
+    layout::button(tile, "Edit", "editPage", "Edit", {412, 12, 64, 64});
 
-    layout::button(p, "Add", "addCat", "New", {20, 694, 160, 68}, [&m] { m.addCat(); });
-    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 694, 160, 68},
+    layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.addCat(); });
+    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 684, 160, 68},
                    [&m] { m.mergeCategories(); });
-    layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 694, 160, 68},
+    layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 684, 160, 68},
                    [&m] { m.askDeleteCategories(); });
-    layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 772, 500, 60},
+    layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 766, 500, 64},
                    [&m] { m.turnOff(); });
-    layout::button(p, "Back", "exitCat", "Back", wide(830), [&m] { m.exitCat(); });
+    layout::button(p, "Back", "exitCat", "Back", wide(848), [&m] { m.exitCat(); });
 
     auto& confirm = layout::dialog(p, "confirmDeleteCategories",
                                    "Delete the selected categories and their sounds?");
@@ -62,7 +62,7 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     auto& popup =
         layout::panel(&page, "changesUI", {30, 200, 480, 460}, style::kPalette.surface, false);
     layout::label(popup, "Title", "Sound", {20, 10, 440, 50}, 32);
-    layout::input(popup, "Name", "", {40, 70, 400, 56});
+    layout::input(popup, "Name", "", {40, 68, 400, 64});
     buildRecorder(popup, "Recorder", {40, 150, 400, 140}, "recordCat", "playCat");
     popup.addComponent<QuestionUI>();
     layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
@@ -85,7 +85,7 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
     auto& popup =
         layout::panel(&page, "popUP", {30, 250, 480, 300}, style::kPalette.surface, false);
     layout::label(popup, "Title", "Category name", {20, 10, 440, 50}, 30);
-    enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 80, 400, 56});
+    enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 76, 400, 64});
     layout::button(popup, "Save", "saveCatName", "Save", {40, 200, 190, 64});
     layout::button(popup, "Close", "disablePop", "Close", {250, 200, 190, 64});
     popup.position.z = 1;
@@ -107,19 +107,20 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
         .getComponent<engine::Text>()
         ->fontSize = style::kType.label;
 
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 566, 70, 1);
+    // A row: the name, then play, select and edit, each a finger wide.
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 554, 80, 1);
     row.addComponent<engine::Image>().color = {1, 1, 1, 1};
     style::give(row, style::Role::Row);
-    layout::label(row, "SoundName", "", {14, 10, 236, 50}).align = engine::TextAlign::Left;
-    buildRecorder(row, "Recorder", {262, 10, 50, 50}, "", "playCat");
-    layout::toggle(row, "Select", "toggleChange", {340, 10, 56, 50});
-    layout::button(row, "Edit", "callEdit", "Edit", {420, 8, 54, 54});
+    layout::label(row, "SoundName", "", {14, 15, 200, 50}).align = engine::TextAlign::Left;
+    buildRecorder(row, "Recorder", {230, 8, 64, 64}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {318, 8, 64, 64});
+    layout::button(row, "Edit", "callEdit", "Edit", {408, 8, 64, 64});
     row.addComponent<QuestionUI>();
 
-    layout::button(p, "Add", "addOne", "New sound", {20, 694, 240, 68}, [&m] { m.addOne(); });
-    layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 694, 240, 68},
+    layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68}, [&m] { m.addOne(); });
+    layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 684, 240, 68},
                    [&m] { m.askDeleteSounds(); });
-    layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 772, 500, 60},
+    layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 766, 500, 64},
                    [&m] { m.stopSoundIfPlaying(); });
     layout::headerBack(
         layout::button(p, "Back", "exitSub", "Back", {}, [&m] { m.exitSub(); }).gameObject());

@@ -89,6 +89,10 @@ AudioRecorder& buildRecorderSlot(const std::string& name, GameObject* parent, bo
         anim.recorder = true;
         auto* arrow = object("NextArrow", root);
         recorder.buttonAnimator = &animator(arrow, {"enterRightArrowAnimation"});
+        auto* quiet = label("TooQuietText", root,
+                            "Too quiet \u2014 hold the microphone closer and try again");
+        quiet->gameObject().setActive(false);
+        recorder.tooQuietUI = &quiet->gameObject();
     }
     auto& play = button(playOperation, root, {}, "Play");
     auto* playObject = &play.gameObject();

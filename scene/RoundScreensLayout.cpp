@@ -55,15 +55,14 @@ void unseen(GameObject& o) {
     at(o, 0, 0, 0, 0);
 }
 
-// Keeps a round button at its place while the round parks it for its entrance.
+// A round button's place, where its animation player brings it back when the round has
+// parked it for its entrance.
 void home(GameObject& o, float x, float y, float w, float h) {
     at(o, x, y, w, h);
     auto& s =
         style::give(o, style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).role);
     s.icon = style::buttonLook(o.getComponent<engine::Button>()->operation, o.name).icon;
-    s.hasHome = true;
-    s.homeX = x;
-    s.homeY = y;
+    if (auto* anim = o.getComponent<engine::Animation>()) anim->home = o.position;
 }
 
 void placeRecordingScreen(GameObject& game) {
@@ -87,20 +86,23 @@ void placeRecordingScreen(GameObject& game) {
     home(record, 170, 30, 200, 200);
     unseen(part(record, "MicLogo"));
     unseen(part(slot, "NextArrow"));
+    // Between the sound's name and the record button: the take was too quiet to keep.
+    label(part(slot, "TooQuietText"), 20, -18, 500, 46, kType.caption, Role::Plain);
     GameObject& play = part(slot, "playButton");
     home(play, 404, 80, 100, 100);
     unseen(part(play, "PlayLogo"));
 
-    button(part(game, "playSoundButton"), 70, 700, 400, 76, 26);
-    button(part(game, "TransitionPlayerButton"), 70, 796, 400, 90, 30);
+    button(part(game, "playSoundButton"), 70, 704, 400, 76, 26);
+    button(part(game, "TransitionPlayerButton"), 70, 800, 400, 90, 30);
 
     GameObject& tutorial = part(game, "gameLoopTutorialUI");
-    // Below the record button's word, its pointer clear of it.
-    at(tutorial, 30, 592, 480, 100);
+    // Below the record button's word, its pointer clear of it, and clear of the buttons below
+    // on the shortest screen.
+    at(tutorial, 30, 582, 480, 96);
     style::give(tutorial, Role::Tutorial);
-    label(part(tutorial, "TutorialText"), 18, 4, 300, 92, kType.caption, Role::Plain,
+    label(part(tutorial, "TutorialText"), 18, 4, 300, 88, kType.caption, Role::Plain,
           TextAlign::Left);
-    button(part(tutorial, "turnOffTutorialButton"), 330, 16, 134, 68, kType.label);
+    button(part(tutorial, "turnOffTutorialButton"), 330, 14, 134, 68, kType.label);
 }
 
 void placeTransitions(GameObject& round) {
@@ -113,7 +115,7 @@ void placeTransitions(GameObject& round) {
     GameObject& slot = part(sound, "SoundTransitionSlot");
     at(slot, 0, 0, 460, 480);
     GameObject& play = part(slot, "playButton");
-    button(play, 170, 320, 120, 120);
+    button(play, 170, 300, 120, 120);
     unseen(part(play, "PlayLogo"));
 
     GameObject& next = part(round, "playerTransitionUI");
@@ -140,17 +142,19 @@ void placeResults(GameObject& round) {
     at(rows, 20, 156, 500, 690);
     rows.addComponent<ListLayout>().spacing = 8;
     GameObject& row = part(rows, "scoreRowTemplate");
-    at(row, 0, 0, 500, 68);
+    // A row: the place, the name over the score's bar, then play back and the analysis, each
+    // a finger wide.
+    at(row, 0, 0, 500, 72);
     style::give(row, Role::Row);
-    label(part(row, "playerRankText"), 10, 10, 48, 48, kType.label, Role::Medal);
-    label(part(row, "playerText"), 70, 6, 200, 40, kType.body, Role::PlayerName, TextAlign::Left);
-    label(part(row, "scoreText"), 70, 6, 300, 54, 26, Role::ScoreBar, TextAlign::Right);
+    label(part(row, "playerRankText"), 10, 12, 48, 48, kType.label, Role::Medal);
+    label(part(row, "playerText"), 70, 6, 180, 40, kType.body, Role::PlayerName, TextAlign::Left);
+    label(part(row, "scoreText"), 70, 6, 260, 58, 26, Role::ScoreBar, TextAlign::Right);
     GameObject& slot = part(row, "RowSlot");
-    at(slot, 384, 10, 48, 48);
+    at(slot, 352, 4, 64, 64);
     GameObject& play = part(slot, "playButton");
-    button(play, 0, 0, 48, 48);
+    button(play, 0, 0, 64, 64);
     unseen(part(play, "PlayLogo"));
-    button(part(row, "showSpectrumDataButton"), 442, 10, 48, 48);
+    button(part(row, "showSpectrumDataButton"), 432, 4, 64, 64);
 
     button(part(results, "playSoundScoreScreenButton"), 20, 864, 236, 76, kType.label);
     button(part(results, "changeStateButton"), 272, 864, 248, 76, 28);

@@ -15,13 +15,13 @@ void buildChooseCategoryPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseCatUI", "Choose a category");
     auto& all = layout::button(p, "AllCategories", "chooseAll", "All categories", wide(120, 76));
     all.gameObject().addComponent<SubsectionUI>();
-    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 216, 620, 84, 1);
+    auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 216, 610, 88, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
     tile.addComponent<SubsectionUI>();
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 330, 50}).interactable = false;
-    layout::button(tile, "Choose", "chooseSub", "Play", {356, 14, 128, 56});
-    tabButton(p, "Back", "Back", Globals::menuTab::playerMenu, 830);
+    layout::button(tile, "Choose", "chooseSub", "Play", {356, 12, 128, 64});
+    tabButton(p, "Back", "Back", Globals::menuTab::playerMenu, 846);
     m.chooseCatUI = &p;
 }
 
@@ -61,12 +61,12 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
 
 void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseQuestionsUI", "Choose up to 10 sounds");
-    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 700, 68, 1);
+    auto& row = listTemplate(p, "SoundList", "SoundRow", 116, 700, 80, 1);
     row.addComponent<engine::Image>().color = {1, 1, 1, 1};
     style::give(row, style::Role::Row);
-    layout::label(row, "SoundName", "", {14, 9, 290, 50}).align = engine::TextAlign::Left;
-    buildRecorder(row, "Recorder", {320, 9, 50, 50}, "", "playCat");
-    layout::toggle(row, "Select", "toggleChange", {400, 9, 60, 50});
+    layout::label(row, "SoundName", "", {14, 15, 280, 50}).align = engine::TextAlign::Left;
+    buildRecorder(row, "Recorder", {318, 8, 64, 64}, "", "playCat");
+    layout::toggle(row, "Select", "toggleChange", {408, 8, 64, 64});
     row.addComponent<QuestionUI>();
     layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {70, 836, 400, 80},
                    [&m] { m.StartGameChoosenQuestions(); });
@@ -83,6 +83,8 @@ void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     m.numberSoundsSuportedChooseUI =
         &layout::notice(p, "numberSoundsSuportedChooseUI", "Select from 1 to 10 sounds.",
                         "numberSoundsSupportedChooseOff", off);
+    m.unplayableSoundsUI = &layout::notice(p, "unplayableSoundsUI", "", "unplayableSoundsOff",
+                                           [&m] { m.unplayableSoundsOff(); });
     m.chooseQuestionsUI = &p;
 }
 

@@ -146,6 +146,8 @@ enum class Icon : unsigned {
     Folder = 0xf07b,
     Star = 0xf005,
     ArrowRight = 0xf061,
+    ChevronUp = 0xf077,
+    ChevronDown = 0xf078,
 };
 
 // The look a layout gives an element; the renderer reads it.
@@ -157,12 +159,8 @@ class Styled : public engine::ComponentBase<Styled> {
     std::string prefix;
     // A player's colour for this element (-1: from the text, when it names a player).
     int player = -1;
-    // Where the element sits while a script has parked it off screen for its animation player
-    // to bring back (the round's record and play buttons): x, y, width, height.
-    bool hasHome = false;
     // Confetti rains over the element while it is shown (the winner's page).
     bool celebrate = false;
-    float homeX = 0, homeY = 0;
 };
 
 // The look of a button the layout left plain, by the operation it calls and its object's name.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz with clang (build-fuzz/) and runs each for SECONDS:
 #   scripts/fuzz.sh SECONDS [TARGET...]     targets: wav_file settings catalog script
+#   scripts/fuzz.sh build                   builds every target and runs none
 # Each run starts from the seed corpus of tests/fuzz/corpus/TARGET and keeps what it learns in
 # build-fuzz/corpus/TARGET; a finding is written to build-fuzz/findings/ and fails the script.
 # Prints the executions of each target.
@@ -17,6 +18,7 @@ JOBS=${JOBS:-$(nproc)}
 CC=$CLANG CXX=${CLANG/clang/clang++} cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSOUNDALIKE_FUZZ=ON -DSOUNDALIKE_BENCHES=OFF >/dev/null
 cmake --build build-fuzz -j"$JOBS" --target "${TARGETS[@]/#/fuzz_}"
+[[ "$SECONDS_EACH" != build ]] || exit 0
 
 mkdir -p build-fuzz/findings
 status=0

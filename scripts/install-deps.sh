@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Soundalike need.
+# Installs the Debian packages that building, running and testing Soundalike need:
+#   install-deps.sh play   only what building and playing the game needs (scripts/run.sh)
+#   install-deps.sh        everything: the tests, the package's checks, the web build and the
+#                          browser tests besides (scripts/test.sh)
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
+# Building and playing the game.
+PLAY_PACKAGES=(
+  build-essential cmake pkg-config
+  libfftw3-dev libsndfile1-dev libsamplerate0-dev libtbb-dev nlohmann-json3-dev libcli11-dev
+  libsdl2-dev libimgui-dev libstb-dev libgl1-mesa-dri
+  fonts-dejavu-core fonts-font-awesome imagemagick
+)
+# Testing, packaging and the web build.
 PACKAGES=(
-  build-essential cmake pkg-config clang-format
+  clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libsndfile1-dev libsamplerate0-dev libtbb-dev nlohmann-json3-dev
-  libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
-  xvfb xauth xdotool libgl1-mesa-dri python3-scipy
-  fonts-font-awesome imagemagick
+  xvfb xauth xdotool x11-utils python3-scipy
+  help2man lintian appstream desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  emscripten node-acorn chromium
+  emscripten node-acorn chromium fonttools brotli librsvg2-bin
 )
 # The browser tests run on Node.js with npm (the machine's own when it has them).
 if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+if [[ "${1:-}" == play ]]; then PACKAGES=(); fi
+PACKAGES=("${PLAY_PACKAGES[@]}" "${PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

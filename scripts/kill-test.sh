@@ -18,6 +18,8 @@ CHECK=$(realpath scripts/kill-check.py)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/soundalike-kill-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 DATA="$WORK/data"
+# The game's logs stay in the scratch folder too.
+export XDG_STATE_HOME="$WORK/state"
 mkdir -p "$DATA"
 cd "$WORK"
 RANDOM=$SEED

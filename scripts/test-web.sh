@@ -25,5 +25,5 @@ for _ in $(seq 50); do
         2>/dev/null && break
     sleep 0.1
 done
-node tests/web/run.mjs "http://localhost:$port/" "$root/build-web/browser-shots" \
+node tests/web/run.mjs "$root/build-web/site" "$root/build-web/browser-shots" \
     "$root/build/tools/soundalike-score" "$sounds"

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then runs the whole suite once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the round's tests (the turn scoring on
-# worker tasks and the whole round) with ThreadSanitizer, and a short kill -9 test of the
-# saves (scripts/kill-test.sh). With Chromium installed it also builds the web site and plays
-# it in the browser (scripts/test-web.sh). SOUNDALIKE_SKIP_WEB=1, SOUNDALIKE_SKIP_ASAN=1,
-# SOUNDALIKE_SKIP_TSAN=1 and SOUNDALIKE_SKIP_KILL=1 leave those parts out;
-# SOUNDALIKE_FUZZ_SMOKE=1 adds a few seconds of each fuzz target (scripts/fuzz.sh, a clang
-# build of its own).
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tests of every threaded part (the task
+# pool, the sound files' reads, the fast scorer, the round, the recorder) with
+# ThreadSanitizer on the game's own thread pool, a short kill -9 test of the saves
+# (scripts/kill-test.sh) and a few seconds of each fuzz target (scripts/fuzz.sh, a clang build
+# of its own). With Chromium installed it also builds the web site and plays it in the browser
+# (scripts/test-web.sh). SOUNDALIKE_SKIP_WEB=1, SOUNDALIKE_SKIP_ASAN=1, SOUNDALIKE_SKIP_TSAN=1,
+# SOUNDALIKE_SKIP_FUZZ=1 and SOUNDALIKE_SKIP_KILL=1 leave those parts out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The benchmarks are built and run on their own (README); the tests do not need them.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_BENCHES=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_TESTS=ON -DSOUNDALIKE_BENCHES=OFF
 cmake --build build -j"$(nproc)"
 # The window tests take minutes of real time each: they run once, in the address-checked
 # build below, unless that build is left out.
@@ -55,9 +55,17 @@ build_asan() {
 }
 build_tsan() {
     # -O1 builds a third faster than the default -O2 and is what the race checker suggests.
+    # The game's own thread pool (the web build's) instead of libtbb, which is not built for
+    # the checker: the parallel loops then run on threads it sees.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDALIKE_TSAN=ON \
-        -DSOUNDALIKE_BENCHES=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null
-    cmake --build build-tsan -j"$(nproc)" --target test_round test_recorder
+        -DSOUNDALIKE_NO_TBB=ON -DSOUNDALIKE_BENCHES=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null
+    cmake --build build-tsan -j"$(nproc)" --target test_round test_recorder test_engine \
+        test_fastscore
+}
+build_checks() { # the race-checked tests and the fuzz targets, unless left out
+    skip "${SOUNDALIKE_SKIP_TSAN:-0}" || build_tsan
+    skip "${SOUNDALIKE_SKIP_FUZZ:-0}" || JOBS=$(nproc) bash scripts/fuzz.sh build
 }
 asan_ctest() {
     # A bad access, undefined behaviour or a leak of ours fails the test that met it.
@@ -77,11 +85,11 @@ fi
 if ! skip "${SOUNDALIKE_SKIP_ASAN:-0}"; then
     [[ $web == 1 ]] || build_asan
     asan_ctest -E '^WindowGame'
-    if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then later build_tsan; fi
+    later build_checks
     asan_ctest -R '^WindowGame'
     finish
-elif ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
-    build_tsan
+else
+    build_checks
 fi
 
 if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
@@ -106,8 +114,12 @@ if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
     }
     race_checked build-tsan/tests/test_round
     race_checked build-tsan/tests/test_recorder
+    race_checked build-tsan/tests/test_engine
+    # The comparisons with the pair-by-pair matrix of the longest sounds only take time here.
+    race_checked build-tsan/tests/test_fastscore \
+        --gtest_filter='-FastScore.LongestRecordings*:FastScore.SameScoreShift*:LazyDistanceMatrix.MatcherLike*'
 fi
 
-if [[ "${SOUNDALIKE_FUZZ_SMOKE:-0}" == 1 ]]; then
-    bash scripts/fuzz.sh 5
+if ! skip "${SOUNDALIKE_SKIP_FUZZ:-0}"; then
+    bash scripts/fuzz.sh 3
 fi

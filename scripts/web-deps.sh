@@ -64,15 +64,21 @@ if [[ ! -f "$prefix/lib/libsndfile.a" ]]; then
     cmake --install "$out/sndfile-build" >/dev/null
 fi
 
-# libsamplerate: sounds of any rate are converted to the game's 44.1 kHz.
-if [[ ! -f "$prefix/lib/libsamplerate.a" ]]; then
+# libsamplerate: sounds of any rate are converted to the game's 44.1 kHz by its medium sinc
+# converter (engine/AudioFileDecoder.cpp), the only one built: the best one's coefficient
+# table alone is 1.3 MB of the page. The stamp marks a library built that way.
+if [[ ! -f "$prefix/lib/libsamplerate.a" || ! -f "$prefix/lib/samplerate-medium-only" ]]; then
     fetch_source libsamplerate
     src=$(echo "$out"/src/libsamplerate-*/)
+    rm -rf "$out/samplerate-build"
     emcmake cmake -S "$src" -B "$out/samplerate-build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
-        -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON -DCMAKE_C_FLAGS="-pthread" >/dev/null
+        -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON -DCMAKE_C_FLAGS="-pthread" \
+        -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF \
+        -DLIBSAMPLERATE_ENABLE_SINC_FAST_CONVERTER=OFF >/dev/null
     emmake cmake --build "$out/samplerate-build" -j"$jobs" >/dev/null
     cmake --install "$out/samplerate-build" >/dev/null
+    touch "$prefix/lib/samplerate-medium-only"
 fi
 
 # Dear ImGui: its sources are compiled into the game by the web build's CMake.
@@ -81,4 +87,7 @@ ln -sfn "$(echo "$out"/src/imgui-*/ | sed 's#/$##')" "$out/imgui"
 # nlohmann's JSON is header-only: Debian's headers serve the web build as they are.
 mkdir -p "$out/json-include"
 ln -sfn /usr/include/nlohmann "$out/json-include/nlohmann"
+# So is CLI11, for the score command that rides along.
+mkdir -p "$out/cli11-include"
+ln -sfn /usr/include/CLI "$out/cli11-include/CLI"
 echo "web-deps: ready in $out"

@@ -7,6 +7,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "state/Subsection.h"
 
@@ -43,6 +44,7 @@ std::string Globals::nameOf(menuTab v) {
 
 void Globals::Initialize() {
     audioClipDictionary.clear();
+    unloadableSounds.clear();
     startingLocUserAudioFiles = 100000;
     audioSource = nullptr;
     if (auto* e = engine::Engine::instance())
@@ -62,8 +64,17 @@ std::string Globals::soundFilePath(int64_t uniqueID) {
 int64_t Globals::GenUniqueID() {
     const auto isFree = [](int64_t id) {
         std::error_code ec;
+        const std::string path = soundFilePath(id);
+        switch (engine::ObjectStoreWriter::pending(path)) {
+        case engine::ObjectStoreWriter::Pending::written:
+            return false;
+        case engine::ObjectStoreWriter::Pending::removed:
+            return audioClipDictionary.count(id) == 0;
+        case engine::ObjectStoreWriter::Pending::none:
+            break;
+        }
         return audioClipDictionary.count(id) == 0 &&
-               !std::filesystem::exists(std::filesystem::symlink_status(soundFilePath(id), ec));
+               !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     };
     curSoundUniqueID = std::max(curSoundUniqueID, startingLocUserAudioFiles);
     int64_t id = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,9 @@ class Globals {
     static inline engine::Ref<engine::GameObject> nextPlayerUI;
     static inline std::shared_ptr<engine::AudioClip> emptySound;
     static inline bool problemLoadingSavedSounds = false;
+    // User sounds whose file could not be loaded in this run: they would play silence, so no
+    // game plays them (a sound recorded again gets a new identifier).
+    static inline std::set<int64_t> unloadableSounds;
     static inline engine::Ref<engine::GameObject> diskErrorConfigUI;
     static inline engine::Ref<engine::Text> diskErrorConfigTextUI;
 

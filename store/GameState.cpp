@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "engine/Ui.h"
 #include "state/AudioClipFile.h"
@@ -49,6 +50,9 @@ void removeLeftovers() {
 
 GameState::Catalog GameState::InitiatlizeGameSettings() {
     Globals::saveCounter = [] { GameState().SaveGameSettings(); };
+    // Saves finish on the writer thread; one that fails there is said as one that fails here.
+    engine::ObjectStoreWriter::onFailure(
+        [](const std::string& why) { GameState().SaveErrorConfig(why); });
     ObjectStore::releaseAll();
     removeLeftovers();
     // Anything at a document's name (even what cannot be read) means a later run: it is
@@ -215,10 +219,7 @@ void GameState::DeleteAudioFile(int64_t uniqueID) {
     auto it = Globals::audioClipDictionary.find(uniqueID);
     if (it == Globals::audioClipDictionary.end()) return;
     if (--it->second->referenceCount > 0) return;
-    std::error_code ec;
-    std::filesystem::remove(Globals::soundFilePath(uniqueID), ec);
-    if (ec)
-        Log::error("DeleteAudioFile - cannot remove " + Globals::soundFilePath(uniqueID) + " - " +
-                   ec.message());
+    // After every save queued before: the catalog that no longer lists it is in place first.
+    engine::ObjectStoreWriter::remove(Globals::soundFilePath(uniqueID));
     Globals::audioClipDictionary.erase(it);
 }

@@ -15,6 +15,20 @@ namespace stored {
     throw nlohmann::json::type_error::create(302, what, &j);
 }
 
+// A value as an error message shows it: a number as written, anything else by its kind. It
+// never prints a whole value from the file, which may be huge or nested without limit.
+inline std::string shown(const nlohmann::json& v) {
+    if (v.is_number() || v.is_boolean() || v.is_null()) return v.dump();
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        return s.size() <= 40 ? nlohmann::json(s).dump(-1, ' ', false,
+                                                       nlohmann::json::error_handler_t::replace)
+                              : "a text of " + std::to_string(s.size()) + " bytes";
+    }
+    return std::string(v.is_array() ? "an array" : "an object") + " of " +
+           std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
+}
+
 // Whole numbers of T's range only: 1.0 reads as 1, but 1.5, 2^63 or "7" are refused rather
 // than rounded or wrapped.
 template <class T> T integerOf(const nlohmann::json& v) {
@@ -34,12 +48,12 @@ template <class T> T integerOf(const nlohmann::json& v) {
             d < static_cast<double>(Limits::max()) + 1.0)
             return static_cast<T>(d);
     }
-    wrongKind(v, "not a whole number of the member's range: " + v.dump());
+    wrongKind(v, "not a whole number of the member's range: " + shown(v));
 }
 
 // Any number; one beyond the float range reads as an infinity of its sign.
 inline float floatOf(const nlohmann::json& v) {
-    if (!v.is_number()) wrongKind(v, "not a number: " + v.dump());
+    if (!v.is_number()) wrongKind(v, "not a number: " + shown(v));
     const double d = v.get<double>();
     constexpr double top = std::numeric_limits<float>::max();
     if (d > top) return std::numeric_limits<float>::infinity();

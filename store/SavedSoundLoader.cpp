@@ -1,5 +1,7 @@
 #include "store/SavedSoundLoader.h"
 
+#include <chrono>
+
 #include "engine/CrashReport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -19,8 +21,11 @@ std::string fileUrl(int64_t id) {
     return "file://" + Globals::soundFilePath(id);
 }
 
+// The wall clock: a decoding takes the time it takes, however fast the game's clock runs (a
+// headless run steps it as fast as it can).
 double now() {
-    return engine::Engine::get().timeExact();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 uint64_t frameNow() {
     return engine::Engine::get().frameCount();
@@ -144,6 +149,7 @@ bool SavedSoundLoader::attachUserSound(question& ques) {
     entry->sound = clip;
     if (!clip) {
         Globals::problemLoadingSavedSounds = true;
+        Globals::unloadableSounds.insert(id);
         Log::error("NoAudioClipFound " + ques.soundName + " , " + std::to_string(id) + " , " + url);
         entry->sound = Globals::emptySound;
     }

@@ -21,8 +21,9 @@ class SavedSoundLoader : public engine::ComponentBase<SavedSoundLoader> {
   public:
     using Difficulties = std::map<int64_t, Globals::Difficulty>;
 
-    // Game time, and frames, one file may take to decode before its sound is given up as not
-    // loadable (both must pass, so that one long frame after a stall gives up nothing).
+    // Seconds on the wall clock, and frames, one file may take to decode before its sound is
+    // given up as not loadable (both must pass, so that one long frame after a stall gives up
+    // nothing).
     static constexpr double kFileTimeLimit = 10.0;
     static constexpr uint64_t kFileFrameLimit = 60;
     // Files decoded at once.

@@ -3,8 +3,9 @@
 #include <span>
 #include <string>
 
-// soundalike-score [--accuracy basic|standard|detailed] [--difficulty easy|medium|hard]
-//                  [--no-trim] [--json] ORIGINAL IMITATION
-// args are the arguments after the program name. Returns the exit status: 0 on success,
-// 1 when a sound cannot be read or scored, 2 for bad arguments.
-int runScoreCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// soundalike-score [OPTION]... ORIGINAL IMITATION...
+// args are the arguments after the program name; a file named "-" is read whole from in.
+// Prints one line per imitation, in order. Returns the exit status: 0 on success, 1 when a
+// sound cannot be read or scored, 2 for bad arguments.
+int runScoreCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
+                    std::ostream& err);

@@ -19,3 +19,5 @@ struct SoundData {
 // sounds longer than the game reads are refused before they are read. On failure returns
 // false and sets error to a one-line reason.
 bool readSoundFile(const std::string& path, SoundData& sound, std::string& error);
+// The same for a whole file's bytes held in memory (standard input, read to its end).
+bool readSoundBytes(const std::string& bytes, SoundData& sound, std::string& error);

@@ -1,7 +1,9 @@
 #include "app/headless/Headless.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Microphone.h"
+#include "engine/ObjectStoreLock.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "scene/GameScene.h"
@@ -22,9 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: soundalike --headless --script FILE [--check] [--data-dir DIR] [--seed N]\n"
-    "       soundalike --headless --monkey ACTIONS [--seed N] [--data-dir DIR] [--replay FILE]\n"
-    "       soundalike --headless --dump-scene [--data-dir DIR]\n";
+    "Usage: soundalike --headless --script=FILE [--check] [--data-dir=DIR] [--seed=N]\n"
+    "       soundalike --headless --monkey=ACTIONS [--seed=N] [--data-dir=DIR] [--replay=FILE]\n"
+    "       soundalike --headless --dump-scene [--data-dir=DIR]\n";
 
 struct Options {
     std::string script;
@@ -33,6 +36,7 @@ struct Options {
     long monkey = 0;
     std::string replay;
     unsigned long seed = 1;
+    std::string dataDir; // empty: the default folder
 };
 
 bool wholeNumber(const std::string& v, unsigned long& out) {
@@ -46,34 +50,56 @@ bool wholeNumber(const std::string& v, unsigned long& out) {
     }
 }
 
+// The options by the rules of the window's command line (--option=VALUE, --): CLI11.
 bool parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--headless") continue;
-        if (a == "--dump-scene") {
-            o.dumpScene = true;
-        } else if (a == "--check") {
-            o.check = true;
-        } else if ((a == "--script" || a == "--seed" || a == "--monkey" || a == "--replay") &&
-                   i + 1 < argc) {
-            const std::string v = argv[++i];
-            unsigned long n = 0;
-            if (a == "--script") {
-                o.script = v;
-            } else if (a == "--replay") {
-                o.replay = v;
-            } else if (!wholeNumber(v, n) || (a == "--monkey" && (n == 0 || n > 100000000))) {
-                error = a + " needs a whole number" + (a == "--monkey" ? " of actions" : "");
-                return false;
-            } else if (a == "--seed") {
-                o.seed = n;
-            } else {
-                o.monkey = static_cast<long>(n);
-            }
-        } else {
-            error = "unknown or incomplete option " + headless::excerpt(a);
+    CLI::App app{"", "soundalike --headless"};
+    app.set_help_flag();
+    // The last of a repeated option counts; a flag takes no value (--json=yes is refused).
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.option_defaults()->disable_flag_override();
+    bool headless = false;
+    std::string seed, monkey;
+    std::vector<std::string> extra;
+    app.add_flag("--headless", headless);
+    app.add_flag("--dump-scene", o.dumpScene);
+    app.add_flag("--check", o.check);
+    auto* script = app.add_option("--script", o.script);
+    app.add_option("--replay", o.replay);
+    auto* seedOption = app.add_option("--seed", seed);
+    auto* monkeyOption = app.add_option("--monkey", monkey);
+    auto* dataDir = app.add_option("--data-dir", o.dataDir);
+    app.add_option("arguments", extra);
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    std::reverse(args.begin(), args.end()); // CLI11 takes them last first
+    try {
+        app.parse(args);
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    if (!extra.empty()) {
+        error = "unexpected argument " + headless::excerpt(extra.front());
+        return false;
+    }
+    for (auto* opt : {script, dataDir})
+        if (opt->count() > 0 && opt->as<std::string>().empty()) {
+            error = opt->get_name() + " needs a non-empty value";
             return false;
         }
+    unsigned long n = 0;
+    if (seedOption->count() > 0) {
+        if (!wholeNumber(seed, n)) {
+            error = "--seed needs a whole number";
+            return false;
+        }
+        o.seed = n;
+    }
+    if (monkeyOption->count() > 0) {
+        if (!wholeNumber(monkey, n) || n == 0 || n > 100000000) {
+            error = "--monkey needs a whole number of actions";
+            return false;
+        }
+        o.monkey = static_cast<long>(n);
     }
     const int modes = !o.script.empty() + o.dumpScene + (o.monkey > 0);
     if (modes != 1) {
@@ -85,14 +111,6 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         return false;
     }
     return true;
-}
-
-bool hasDataDir(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--data-dir") == 0 ||
-            std::strncmp(argv[i], "--data-dir=", 11) == 0)
-            return true;
-    return false;
 }
 
 // A fresh folder for a walk that was given none: the walker never plays with the user's own
@@ -130,17 +148,14 @@ int runScript(engine::Engine& engine, const Options& options, const std::string&
 } // namespace
 
 int runHeadless(int argc, char** argv) {
-    const bool dataDirGiven = hasDataDir(argc, argv);
-    if (!engine::Paths::parseArgs(argc, argv)) {
-        std::cerr << "soundalike: --data-dir needs a folder\n" << kUsage;
-        return 2;
-    }
     Options options;
     std::string error;
     if (!parse(argc, argv, options, error)) {
         std::cerr << "soundalike: " << error << "\n" << kUsage;
         return 2;
     }
+    const bool dataDirGiven = !options.dataDir.empty();
+    if (dataDirGiven) engine::Paths::setDataDir(options.dataDir);
     std::string script;
     if (!options.script.empty() && !headless::readScriptFile(options.script, script, error)) {
         std::cerr << "soundalike: " << error << "\n";
@@ -154,8 +169,15 @@ int runHeadless(int argc, char** argv) {
             return 1;
         }
         engine::Paths::setDataDir(walkDir);
+        engine::Paths::setStateDir(walkDir); // its log goes with it
     }
 
+    // A second copy on the same folder would write over the first one's saves.
+    engine::ObjectStoreLock lock(engine::Paths::persistentDataPath());
+    if (lock.takenByAnother()) {
+        std::cerr << "soundalike: " << lock.message() << "\n";
+        return 1;
+    }
     engine::Log::setConsoleLevel(engine::LogLevel::Warning);
     engine::Random::seed(options.seed);
     int status = 0;

@@ -12,6 +12,7 @@
 #include "diagnostics/GuardFlags.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ObjectStoreWriter.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "menu/SubsectionUI.h"
@@ -74,6 +75,7 @@ const Subsection* rowCategory(const engine::GameObject& row) {
 }
 
 std::optional<std::string> readDocument(const fs::path& path, std::string& error) {
+    engine::ObjectStoreWriter::flush(); // the saves on their way to the disk are part of it
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         error = "the document " + path.filename().string() + " is missing";
@@ -121,8 +123,9 @@ void Invariants::pressed() {
 }
 
 std::string Invariants::broken() {
-    for (auto check : {&Invariants::log, &Invariants::pages, &Invariants::rows, &Invariants::guards,
-                       &Invariants::documents, &Invariants::dictionary})
+    for (auto check :
+         {&Invariants::log, &Invariants::pages, &Invariants::rows, &Invariants::records,
+          &Invariants::guards, &Invariants::documents, &Invariants::dictionary})
         if (std::string what = (this->*check)(); !what.empty()) return what;
     return {};
 }

@@ -49,7 +49,7 @@ int homeRank(const engine::ui::ControlInfo& info) {
          {"DiskErrorsOff", "disablePop", "disableconf", "MergeWarningsOff", "nothingRecordedOff",
           "numberSoundsSupportedOff", "numberSoundsSupportedChooseOff", "numberPlayersSupportedOff",
           "confirmNoDelete", "closeSettingAffirmation", "disableRestoreToDefalts",
-          "disableSpectrumData", "turnOffTutorial", "tooManyError"})
+          "disableSpectrumData", "turnOffTutorial", "tooManyError", "unplayableSoundsOff"})
         if (name == close) return 2;
     return -1;
 }

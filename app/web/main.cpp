@@ -25,8 +25,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* soundalike_score(const char* lines) 
     std::istringstream in(lines ? lines : "");
     for (std::string line; std::getline(in, line);)
         args.push_back(line);
+    std::istringstream none;
     std::ostringstream out, err;
-    const int status = runScoreCommand(args, out, err);
+    const int status = runScoreCommand(args, none, out, err);
     result = std::to_string(status) + "\n" + out.str() + err.str();
     return result.c_str();
 }

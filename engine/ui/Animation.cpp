@@ -1,6 +1,7 @@
 #include "engine/ui/Animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 
@@ -20,8 +21,20 @@ int Animation::timesPlayed(const std::string& name) const {
     return int(std::count(history_.begin(), history_.end(), name));
 }
 
+bool Animation::parked() const {
+    const Vec3& p = gameObject().position;
+    return home && (std::abs(p.x) >= kParkedAt || std::abs(p.y) >= kParkedAt);
+}
+
+bool parkedInHierarchy(const GameObject& o) {
+    for (const GameObject* q = &o; q; q = q->parent())
+        if (const auto* a = q->getComponent<Animation>(); a && a->parked()) return true;
+    return false;
+}
+
 bool Animation::play(const std::string& name) {
     history_.push_back(name);
+    if (parked()) gameObject().position = *home;
     if (!find(name)) {
         Log::warning("The animation state " + name +
                      " could not be played because it couldn't be found");

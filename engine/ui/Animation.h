@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,19 @@ struct AnimationClip {
 };
 
 // Animation player of an element: plays a clip by name on the game clock.
+//
+// An element with a home may be parked far off screen by a script (|x| or |y| of at least
+// kParkedAt: the round's record button until the sound was heard); it is then neither drawn
+// nor pressable, and the next clip it plays brings it back home.
 class Animation : public ComponentBase<Animation> {
   public:
+    static constexpr float kParkedAt = 5000;
+
     std::vector<AnimationClip> clips;
+    std::optional<Vec3> home;
+
+    // Parked off screen, waiting for a clip to bring it home.
+    bool parked() const;
 
     void addClip(AnimationClip c) { clips.push_back(std::move(c)); }
     bool hasClip(const std::string& name) const;
@@ -51,6 +62,9 @@ class Animation : public ComponentBase<Animation> {
     Vec3 basePosition_;
     std::vector<std::string> history_;
 };
+
+// The object or one of its ancestors is parked by its animation player.
+bool parkedInHierarchy(const GameObject& o);
 
 // A particle effect; the window draws `count` particles of `color` while it plays.
 class ParticleSystem : public ComponentBase<ParticleSystem> {

@@ -5,6 +5,7 @@
 #include "engine/Guarded.h"
 #include "engine/Object.h"
 #include "engine/Utf8.h"
+#include "engine/ui/Animation.h"
 
 namespace engine {
 
@@ -49,7 +50,7 @@ namespace ui {
 
 namespace {
 template <class C> bool usable(const C& c) {
-    return c.isActiveAndEnabled() && c.interactable;
+    return c.isActiveAndEnabled() && c.interactable && !parkedInHierarchy(c.gameObject());
 }
 } // namespace
 

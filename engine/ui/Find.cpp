@@ -1,6 +1,7 @@
 #include "engine/ui/Find.h"
 
 #include "engine/Engine.h"
+#include "engine/ui/Animation.h"
 
 namespace engine::ui {
 
@@ -26,7 +27,7 @@ std::vector<ControlInfo> findControls(const Scene& scene) {
         root->visit(false, [&](const GameObject& o) {
             for (auto& c : o.components()) {
                 Component* comp = c.get();
-                if (!comp->isActiveAndEnabled()) continue;
+                if (!comp->isActiveAndEnabled() || parkedInHierarchy(o)) continue;
                 if (auto* b = dynamic_cast<Button*>(comp); b && b->interactable)
                     out.push_back({ControlInfo::Kind::Button, b->operation, pathOf(o), comp, {}});
                 else if (auto* t = dynamic_cast<Toggle*>(comp); t && t->interactable)

@@ -25,22 +25,12 @@ const engine::Text* loneLabel(const engine::GameObject& o) {
 
 } // namespace
 
-bool parkedByItsAnimator(const engine::GameObject& o) {
-    // Scripts park an animated element far off screen; its animation player brings it back.
-    // We play the clips as looks only, so the element simply keeps its place.
-    return (std::abs(o.position.x) >= 5000 || std::abs(o.position.y) >= 5000) &&
-           o.getComponent<engine::Animation>();
-}
-
 bool hasOwnLayout(const engine::GameObject& o) {
-    if (const auto* s = o.getComponent<style::Styled>(); s && s->hasHome) return true;
     if (o.size != engine::Vec2{100, 30}) return true;
-    return !(o.position == engine::Vec3{} || parkedByItsAnimator(o));
+    return !(o.position == engine::Vec3{});
 }
 
 Box ownBox(const engine::GameObject& o) {
-    if (const auto* s = o.getComponent<style::Styled>(); s && s->hasHome && parkedByItsAnimator(o))
-        return {s->homeX, s->homeY, o.size.x, o.size.y};
     return {o.position.x, o.position.y, o.size.x, o.size.y};
 }
 

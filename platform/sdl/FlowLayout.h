@@ -16,12 +16,10 @@ struct Box {
     float x = 0, y = 0, w = 0, h = 0; // logical units, relative to the parent's top-left
 };
 
-// False for an element at the engine's default place and size, and for one that a script
-// parked far off screen for its animation player to bring back.
+// False for an element at the engine's default place and size.
 bool hasOwnLayout(const engine::GameObject& o);
 
-// The box of an element with a layout of its own: its position and size, or while parked off
-// screen, the home its layout gave it.
+// The box of an element with a layout of its own: its position and size.
 Box ownBox(const engine::GameObject& o);
 
 // Height of wrapped text of `fontSize` in a box `width` wide.

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/Paths.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -37,9 +39,7 @@ std::vector<fs::path> fontSearchFolders() {
     std::vector<fs::path> folders;
     if (const char* own = std::getenv("SOUNDALIKE_FONT_DIR"); own && *own)
         folders.emplace_back(own);
-#ifdef SOUNDALIKE_SHARE_DIR
-    folders.emplace_back(fs::path(SOUNDALIKE_SHARE_DIR) / "fonts");
-#endif
+    folders.emplace_back(engine::Paths::dataPath() / "fonts");
     std::istringstream dirs(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty()) folders.push_back(fs::path(dir) / "fonts");

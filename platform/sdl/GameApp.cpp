@@ -14,6 +14,8 @@
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
+#include "engine/ObjectStoreLock.h"
+#include "engine/Paths.h"
 #include "engine/TaskPool.h"
 #include "platform/sdl/AudioDevices.h"
 #include "platform/sdl/FontLocator.h"
@@ -81,6 +83,11 @@ int runGame(const GameOptions& options) {
         std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
     }
+    // The window's class is the launcher's name, so that docks tie the window to its entry
+    // (StartupWMClass) and Wayland finds the entry by the app id; a caller's own stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", SOUNDALIKE_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", SOUNDALIKE_APP_ID, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Soundalike");
     SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!sdl.ok) {
         std::fprintf(stderr, "soundalike: cannot start the display: %s\n", SDL_GetError());
@@ -91,6 +98,15 @@ int runGame(const GameOptions& options) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
         std::fprintf(stderr, "soundalike: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    // A second copy on the same folder would write over the first one's saves.
+    engine::ObjectStoreLock lock(engine::Paths::persistentDataPath());
+    if (lock.takenByAnother()) {
+        std::fprintf(stderr, "soundalike: %s\n", lock.message().c_str());
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Soundalike is already running",
+                                     lock.message().c_str(), nullptr) != 0)
+            logWarning(std::string("The message could not be shown: ") + SDL_GetError());
         return 1;
     }
     WindowOptions wo;
@@ -195,8 +211,15 @@ int runGame(const GameOptions& options) {
         textures.endFrame();
         if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
         if (uiMap)
-            uiMap->update({renderer.controls(), renderer.texts(), audio.capturing(),
-                           static_cast<int>(points.x), static_cast<int>(points.y)});
+            uiMap->update({renderer.controls(),
+                           renderer.texts(),
+                           audio.capturing(),
+                           static_cast<int>(points.x),
+                           static_cast<int>(points.y),
+                           &renderer.drawnTexts(),
+                           1,
+                           {},
+                           &renderer.cards()});
         // Busy: scoring ran when the frame began or still runs as it ends.
         stats.frame(dt, busy || engine::TaskPool::running() > 0);
         if (!renderer.controls().empty())

@@ -90,8 +90,8 @@ Lines wrapLines(ImFont* font, float px, float width, const std::string& t) {
 constexpr float kLineHeight = 1.15f;
 } // namespace
 
-float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t) {
-    const float height = b.y - a.y, floor = px * 0.55f;
+float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t, float least) {
+    const float height = b.y - a.y, floor = std::min(px, std::max(px * 0.55f, least));
     for (float size = px;; size *= 0.92f) {
         const float width = std::max(b.x - a.x, size);
         const auto lines = wrapLines(font, size, width, t);
@@ -99,13 +99,14 @@ float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string&
     }
 }
 
-void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t,
-          ImU32 colour, engine::TextAlign align) {
-    if (t.empty() || px < 2) return;
+Ink text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& t,
+         ImU32 colour, engine::TextAlign align) {
+    if (t.empty() || px < 2) return {};
     const float width = std::max(b.x - a.x, px);
     const Lines lines = wrapLines(font, px, width, t);
     const float lineH = px * kLineHeight;
     float y = a.y + std::max(0.f, ((b.y - a.y) - lineH * lines.size()) / 2);
+    Ink ink{ImVec2(FLT_MAX, y), ImVec2(-FLT_MAX, y), px};
     for (auto [from, to] : lines) {
         const float w = font->CalcTextSizeA(px, FLT_MAX, 0, from, to).x;
         float x = a.x;
@@ -114,16 +115,19 @@ void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std:
         else if (align == engine::TextAlign::Right)
             x += (b.x - a.x) - w;
         dl.AddText(font, px, ImVec2(x, y), colour, from, to);
+        ink.a.x = std::min(ink.a.x, x);
+        ink.b.x = std::max(ink.b.x, x + w);
         y += lineH;
     }
+    ink.b.y = y - (lineH - px); // the last line's letters, not its spacing
+    return ink;
 }
 
-void iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, style::Icon icon,
-                    const std::string& caption, ImU32 colour) {
-    if (icon == style::Icon::None) {
-        text(dl, font, px, a, b, caption, colour, engine::TextAlign::Center);
-        return;
-    }
+Ink iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, style::Icon icon,
+                   const std::string& caption, ImU32 colour, float least) {
+    if (icon == style::Icon::None)
+        return text(dl, font, fittingSize(font, px, a, b, caption, least), a, b, caption, colour,
+                    engine::TextAlign::Center);
     const std::string glyph = utf8(static_cast<unsigned>(icon));
     const float iconW = textWidth(font, px, glyph);
     const float gap = caption.empty() ? 0 : px * 0.45f;
@@ -131,16 +135,17 @@ void iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, 
     float capW = textWidth(font, px, caption);
     float capPx = px;
     if (iconW + gap + capW > room && capW > 0) { // a long caption gets smaller, not clipped
-        capPx = std::max(px * 0.7f, px * (room - iconW - gap) / capW);
+        capPx = std::min(px, std::max({px * 0.7f, least, px * (room - iconW - gap) / capW}));
         capW = textWidth(font, capPx, caption);
     }
     const float total = iconW + gap + capW;
     const float x = a.x + ((b.x - a.x) - total) / 2;
     const float cy = (a.y + b.y) / 2;
     dl.AddText(font, px, ImVec2(x, cy - px * 0.55f), colour, glyph.c_str());
-    if (!caption.empty())
-        dl.AddText(font, capPx, ImVec2(x + iconW + gap, cy - capPx * 0.58f), colour,
-                   caption.c_str());
+    if (caption.empty()) return {};
+    const ImVec2 at(x + iconW + gap, cy - capPx * 0.58f);
+    dl.AddText(font, capPx, at, colour, caption.c_str());
+    return {at, ImVec2(at.x + capW, at.y + capPx), capPx};
 }
 
 void ring(ImDrawList& dl, ImVec2 c, float radius, float fraction, ImU32 colour, float thickness) {

@@ -21,15 +21,23 @@ void focusRing(ImDrawList& dl, ImVec2 a, ImVec2 b, float radius, float s, float 
 // UTF-8 of one code point.
 std::string utf8(unsigned codePoint);
 
+// Where a text was drawn: the box its letters cover and their size, in window pixels.
+struct Ink {
+    ImVec2 a, b;
+    float px = 0;
+};
+
 // The size at most `px` at which the text, wrapped to the box's width, fits its height (a long
-// message in a fixed panel); no smaller than a little over half of `px`.
-float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text);
+// message in a fixed panel); no smaller than a little over half of `px`, nor than `least`.
+float fittingSize(ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
+                  float least = 0);
 // Text wrapped to the box's width, aligned as asked and centred vertically.
-void text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
-          ImU32 colour, engine::TextAlign align);
-// An icon and a caption side by side, centred in the box as one group.
-void iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, style::Icon icon,
-                    const std::string& caption, ImU32 colour);
+Ink text(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, const std::string& text,
+         ImU32 colour, engine::TextAlign align);
+// An icon and a caption side by side, centred in the box as one group; a long caption gets
+// smaller, down to `least`.
+Ink iconAndCaption(ImDrawList& dl, ImFont* font, float px, ImVec2 a, ImVec2 b, style::Icon icon,
+                   const std::string& caption, ImU32 colour, float least = 0);
 float textWidth(ImFont* font, float px, const std::string& text);
 
 // An arc ring of `fraction` (0..1) of a turn, clockwise from the top.

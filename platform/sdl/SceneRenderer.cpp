@@ -2,6 +2,7 @@
 
 #include "platform/sdl/Paint.h"
 #include "platform/sdl/SceneRendererItem.h"
+#include "scene/ListLayout.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -99,10 +100,12 @@ Look SceneRenderer::lookOf(const GameObject& o) {
     return Tween::at(p.clip, t);
 }
 
-void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
-                          int clip) {
-    // A zero-sized element shows nothing, nor do its children.
+void SceneRenderer::place(const GameObject& o, const Box& at, Size designed, Xform hit, Xform look,
+                          float alpha, int clip) {
+    // A zero-sized element shows nothing, nor do its children; nor does one parked off screen
+    // until its animation player brings it back (a turn's record button before the sound).
     if (!o.activeInHierarchy() || at.w <= 0 || at.h <= 0) return;
+    if (const auto* a = o.getComponent<engine::Animation>(); a && a->parked()) return;
     const bool dialog = isDialog(o);
     if (dialog || !o.parent()) {
         auto& [age, seen] = shownFor_[&o];
@@ -177,11 +180,35 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
     }
     items_.push_back(item);
 
+    // Children with a place of their own adapt it to this element's size, when that is not
+    // the size it was designed at; a list's rows keep their heights and spacing and scroll.
+    const bool list = o.getComponent<ListLayout>() != nullptr;
+    struct Child {
+        const GameObject* o;
+        Box box;
+        Size designed;
+    };
+    std::vector<Child> kids;
+    std::size_t next = 0;
+    for (auto& c : o.children()) {
+        if (!hasOwnLayout(*c)) {
+            if (next >= flow.boxes.size() || flow.boxes[next].first != c.get())
+                continue; // hidden, or nothing to show
+            const Box b = flow.boxes[next++].second;
+            kids.push_back({c.get(), b, {b.w, b.h}});
+            continue;
+        }
+        const Box own = ownBox(*c);
+        const Span x = adapt({own.x, own.w}, designed.w, at.w);
+        const Span y = list ? Span{own.y, own.h} : adapt({own.y, own.h}, designed.h, at.h);
+        kids.push_back({c.get(), {x.at, y.at, x.length, y.length}, {own.w, own.h}});
+    }
+
     // A panel whose children reach past its bottom scrolls.
     float contentBottom = flow.bottom;
-    for (auto& c : o.children())
-        if (c->activeInHierarchy() && hasOwnLayout(*c))
-            contentBottom = std::max(contentBottom, ownBox(*c).y + c->size.y);
+    for (const Child& c : kids)
+        if (c.o->activeInHierarchy() && hasOwnLayout(*c.o))
+            contentBottom = std::max(contentBottom, c.box.y + c.box.h);
     int childClip = clip;
     Xform hitKids = childHit;
     if (at.h >= 100 && contentBottom > at.h + 1) {
@@ -189,26 +216,22 @@ void SceneRenderer::place(const GameObject& o, const Box& at, Xform hit, Xform l
         const ImGuiIO& io = ImGui::GetIO();
         const ImVec2 m = io.MousePos;
         if (io.MouseWheel != 0 && m.x >= item.ha.x && m.x < item.hb.x && m.y >= item.ha.y &&
-            m.y < item.hb.y)
+            m.y < item.hb.y) {
             offset -= io.MouseWheel * 60;
+            wheelTaken_ = true;
+        }
+        if (dragTarget_ == &o && dragging_) offset -= dragDelta_ / hitKids.s;
         offset = std::clamp(offset, 0.f, contentBottom - at.h);
         const auto& outer = clipsTopBottom_[static_cast<std::size_t>(clip)];
         clipsTopBottom_.emplace_back(std::max(outer.first, item.ha.y),
                                      std::min(outer.second, item.hb.y));
         childClip = static_cast<int>(clipsTopBottom_.size() - 1);
+        scrollers_.push_back({&o, item.ha, item.hb});
         hitKids.y -= offset * hitKids.s;
         childLook.y -= offset * childLook.s;
     }
-    std::size_t next = 0;
-    for (auto& c : o.children()) {
-        Box child = ownBox(*c);
-        if (!hasOwnLayout(*c)) {
-            if (next >= flow.boxes.size() || flow.boxes[next].first != c.get())
-                continue; // hidden, or nothing to show
-            child = flow.boxes[next++].second;
-        }
-        place(*c, child, hitKids, childLook, alpha, childClip);
-    }
+    for (const Child& c : kids)
+        place(*c.o, c.box, c.designed, hitKids, childLook, alpha, childClip);
 }
 
 void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, float dt) {
@@ -220,12 +243,18 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     texts_.clear();
     typing_.reset();
     drawn_.clear();
+    cards_.clear();
     background_.clear();
     const auto& l = ctx.layout;
-    const ImVec2 canvasA(l.origin.x, l.origin.y);
-    const ImVec2 canvasB(l.origin.x + PortraitLayout::kWidth * l.scale,
-                         l.origin.y + PortraitLayout::kHeight * l.scale);
-    clipsTopBottom_.assign(1, {canvasA.y, canvasB.y});
+    followDrag(l);
+    // A canvas taller than the window (a phone on its side) scrolls as a whole.
+    canvasScroll_ = std::clamp(canvasScroll_, 0.f, l.overflow());
+    const ImVec2 canvasA(l.origin.x, l.origin.y - canvasScroll_);
+    const ImVec2 canvasB(canvasA.x + l.width * l.scale, canvasA.y + l.height * l.scale);
+    clipsTopBottom_.assign(1, {std::max(canvasA.y, l.visibleTop),
+                               std::min(canvasB.y, std::max(l.visibleBottom, l.visibleTop))});
+    scrollers_.clear();
+    wheelTaken_ = false;
 
     ++frame_;
     const Xform canvas{canvasA.x, canvasA.y, l.scale};
@@ -233,12 +262,23 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     textHeight_ = [font](const std::string& text, float size, float width) {
         return font->CalcTextSizeA(size, FLT_MAX, std::max(width, size), text.c_str()).y * 1.15f;
     };
+    const Size design{PortraitLayout::kWidth, PortraitLayout::kHeight};
     for (auto& root : scene.roots()) {
         // A page without a place of its own fills the canvas.
-        const Box whole = hasOwnLayout(*root)
-                              ? Box{root->position.x, root->position.y, root->size.x, root->size.y}
-                              : Box{0, 0, PortraitLayout::kWidth, PortraitLayout::kHeight};
-        place(*root, whole, canvas, canvas, 1, 0);
+        if (!hasOwnLayout(*root)) {
+            place(*root, {0, 0, l.width, l.height}, design, canvas, canvas, 1, 0);
+            continue;
+        }
+        const Box own = ownBox(*root);
+        const Span x = adapt({own.x, own.w}, design.w, l.width);
+        const Span y = adapt({own.y, own.h}, design.h, l.height);
+        place(*root, {x.at, y.at, x.length, y.length}, {own.w, own.h}, canvas, canvas, 1, 0);
+    }
+    if (l.overflow() > 0) {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.MouseWheel != 0 && !wheelTaken_) canvasScroll_ -= io.MouseWheel * 60 * l.scale;
+        if (dragTarget_ == nullptr && dragging_) canvasScroll_ -= dragDelta_;
+        canvasScroll_ = std::clamp(canvasScroll_, 0.f, l.overflow());
     }
     // Pages that went away start their fade again when they come back.
     std::erase_if(shownFor_, [&](const auto& e) { return e.second.second != frame_; });
@@ -253,6 +293,17 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (key != pageKey_) {
         pageKey_ = key;
         focusPending_ = true;
+        // On a canvas taller than the window, a new page shows from its top and a new popup
+        // comes into view.
+        if (l.overflow() > 0) {
+            const float was = canvasScroll_;
+            canvasScroll_ = 0;
+            for (const Item& it : items_)
+                if (it.backdrop)
+                    canvasScroll_ = std::clamp(was + (it.ha.y + it.hb.y) / 2 -
+                                                   (l.visibleTop + l.visibleBottom) / 2,
+                                               0.f, l.overflow());
+        }
     }
 
     // The window is the canvas's colour edge to edge: a window of another shape shows bands
@@ -278,17 +329,28 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         for (auto it = editing_.begin(); it != editing_.end();)
             it = editing_.erase(it);
     endEditOnClickElsewhere();
+    shielded_ = false;
     for (std::size_t i = items_.size(); i-- > 0;) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 2);
         submitInput(items_[i]);
     }
+    std::size_t underPopup = 0; // the texts painted before the topmost popup's backdrop
+    std::size_t cardsUnderPopup = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         dl.ChannelsSetCurrent(2 * static_cast<int>(i) + 1);
+        if (items_[i].backdrop) {
+            underPopup = drawn_.size();
+            cardsUnderPopup = cards_.size();
+        }
         paint(items_[i], dl);
         const auto* t = items_[i].o->getComponent<engine::Text>();
         if (ctx.listTexts && t && !t->text.empty() && !items_[i].backdrop && items_[i].alpha > 0)
             texts_.push_back(t->text);
     }
+    for (std::size_t i = 0; i < underPopup; ++i)
+        drawn_[i].covered = true;
+    for (std::size_t i = 0; i < cardsUnderPopup; ++i)
+        cards_[i].covered = true;
     dl.ChannelsMerge();
     focusPending_ = false; // a page without a main action keeps ImGui's own focus
     for (const Item& it : items_)
@@ -319,6 +381,8 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             break;
         }
 
+    if (l.overflow() > 0) paintScrollHints(dl, l, font);
+
     // Effects are drawn over everything and take no clicks.
     for (auto* effect : scene.components<engine::ParticleSystem>()) {
         auto match = std::find_if(items_.begin(), items_.end(),
@@ -335,6 +399,64 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
     if (ctx.font) ImGui::PopFont();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
+}
+
+void SceneRenderer::paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font) {
+    // A column taller than the screen says there is more above or below: a chevron beside it
+    // (in the band at its right, where there is one), at the top or the foot of the screen.
+    const float r = 26 * l.scale;
+    const float right = l.origin.x + l.width * l.scale;
+    const float band = ImGui::GetIO().DisplaySize.x - l.safe.right - right;
+    const float x = band >= 2.5f * r ? right + band / 2 : right - r - 8 * l.scale;
+    auto hint = [&](float y, style::Icon icon) {
+        const ImVec2 c(x, y);
+        dl.AddCircleFilled(c, r, paint::col(style::kPalette.header, 0.9f));
+        paint::text(dl, font, r, ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r),
+                    paint::utf8(static_cast<unsigned>(icon)), paint::col(style::kPalette.onHeader),
+                    engine::TextAlign::Center);
+    };
+    if (canvasScroll_ > 1) hint(l.visibleTop + r + 10 * l.scale, style::Icon::ChevronUp);
+    if (canvasScroll_ < l.overflow() - 1)
+        hint(l.visibleBottom - r - 10 * l.scale, style::Icon::ChevronDown);
+}
+
+void SceneRenderer::followDrag(const PortraitLayout& l) {
+    // A finger pressed on a list (or on a canvas taller than the window) and moved up or down
+    // scrolls it, and the press it began presses nothing. The scrolling parts are those of the
+    // last frame: the innermost one under the finger takes the drag.
+    const ImGuiIO& io = ImGui::GetIO();
+    dragDelta_ = 0;
+    if (io.MouseClicked[0]) {
+        dragging_ = false;
+        dragArmed_ = false;
+        const ImVec2 m = io.MousePos;
+        for (auto it = scrollers_.rbegin(); it != scrollers_.rend(); ++it)
+            if (m.x >= it->a.x && m.x < it->b.x && m.y >= it->a.y && m.y < it->b.y) {
+                dragTarget_ = it->o;
+                dragArmed_ = true;
+                break;
+            }
+        if (!dragArmed_ && l.overflow() > 0) {
+            dragTarget_ = nullptr;
+            dragArmed_ = true;
+        }
+        dragLastY_ = m.y;
+    }
+    if (!io.MouseDown[0]) {
+        dragArmed_ = dragging_ = false;
+        return;
+    }
+    if (!dragArmed_) return;
+    const float threshold = 10 * l.pixelRatio;
+    if (!dragging_ && std::abs(io.MousePos.y - io.MouseClickedPos[0].y) > threshold) {
+        dragging_ = true;
+        ImGui::ClearActiveID();               // the press turned into a scroll
+        dragLastY_ = io.MouseClickedPos[0].y; // what is under the finger stays under it
+    }
+    if (dragging_) {
+        dragDelta_ = io.MousePos.y - dragLastY_;
+        dragLastY_ = io.MousePos.y;
+    }
 }
 
 void SceneRenderer::endEditOnClickElsewhere() {
@@ -380,15 +502,19 @@ void SceneRenderer::submitInput(Item& item) {
             {kind, name, engine::ui::pathOf(o), label,
              ctx_->listTexts ? textsAround(o) : std::vector<std::vector<std::string>>{}, ia.x, ia.y,
              ib.x - ia.x, ib.y - ia.y});
+        controls_.back().clipped = a.y > item.ha.y + 0.5f || b.y < item.hb.y - 0.5f;
+        controls_.back().covered = shielded_;
     };
     const auto* text = o.getComponentInChildren<engine::Text>();
     const std::string caption = text ? text->text : std::string();
     if (item.backdrop) {
+        shielded_ = true; // what lies under it takes no click
         const auto& l = ctx_->layout;
-        claim("##backdrop", ImVec2(l.origin.x, l.origin.y),
-              ImVec2(PortraitLayout::kWidth * l.scale, PortraitLayout::kHeight * l.scale));
+        claim("##backdrop", ImVec2(l.origin.x, std::max(l.origin.y, l.visibleTop)),
+              ImVec2(l.width * l.scale, l.visibleBottom - std::max(l.origin.y, l.visibleTop)));
     } else if (auto* button = o.getComponent<engine::Button>(); button && button->interactable) {
-        if (claim("##button", a, size)) engine::ui::press(*button);
+        // A control drawn disabled takes the click and does nothing with it.
+        if (claim("##button", a, size) && canAct(*button)) engine::ui::press(*button);
         item.hovered = ImGui::IsItemHovered();
         item.held = ImGui::IsItemActive();
         // For a player on the keyboard, a new page or popup puts the focus on its main

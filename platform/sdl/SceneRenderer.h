@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <imgui.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/Ui.h"
 #include "platform/sdl/Confetti.h"
 #include "platform/sdl/FlowLayout.h"
+#include "platform/sdl/Paint.h"
 #include "platform/sdl/PortraitLayout.h"
 #include "platform/sdl/Tween.h"
 #include "scene/Style.h"
@@ -37,7 +39,9 @@ struct ShownControl {
     // (its tile or row): how a test tells apart the many "toggle" controls of a list.
     std::vector<std::vector<std::string>> around;
     float x = 0, y = 0, width = 0, height = 0;
-    bool enabled = true; // drawn as able to act now (a press would do something)
+    bool enabled = true;  // drawn as able to act now (a press would do something)
+    bool clipped = false; // partly scrolled out of its list: only its shown part takes clicks
+    bool covered = false; // under a popup, which takes its clicks
 };
 
 // A text as drawn this frame: what it reads, its size in logical units and the colours of the
@@ -48,6 +52,18 @@ struct DrawnText {
     float fontSize = 24;
     engine::Color ink, background;
     bool disabled = false; // on a control that cannot be used now
+    // Where its letters are and how big, in window pixels (px 0: not known).
+    float x = 0, y = 0, width = 0, height = 0, px = 0;
+    bool clipped = false; // partly scrolled out of its list
+    bool covered = false; // under a popup
+};
+
+// A raised card as drawn this frame (a popup, a tile, a row, the tutorial), in window pixels:
+// what lies on it must lie wholly on it.
+struct DrawnCard {
+    std::string path;
+    float x = 0, y = 0, width = 0, height = 0;
+    bool clipped = false, covered = false;
 };
 
 struct RenderContext {
@@ -85,6 +101,7 @@ class SceneRenderer {
     const std::vector<std::string>& texts() const { return texts_; }
     // Every text painted this frame with its colours.
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    const std::vector<DrawnCard>& cards() const { return cards_; }
     // The text field being typed in this frame, and what it holds (a phone's keyboard starts
     // from it); empty when none is.
     struct Typing {
@@ -101,8 +118,15 @@ class SceneRenderer {
         float x = 0, y = 0, s = 1; // window pixels of the logical origin, pixels per unit
     };
     struct Item;
-    void place(const engine::GameObject& o, const Box& at, Xform hit, Xform look, float alpha,
-               int clip);
+    struct Size {
+        float w = 0, h = 0;
+    };
+    // `at`: its box in its parent's units; `designed`: the size its own children were placed
+    // for (their boxes adapt to `at`'s size).
+    void place(const engine::GameObject& o, const Box& at, Size designed, Xform hit, Xform look,
+               float alpha, int clip);
+    void followDrag(const PortraitLayout& l);
+    void paintScrollHints(ImDrawList& dl, const PortraitLayout& l, ImFont* font);
     Look lookOf(const engine::GameObject& o);
     void endEditOnClickElsewhere();
     void submitInput(Item& item);
@@ -113,8 +137,9 @@ class SceneRenderer {
     void paintPanel(Item& item, ImDrawList& dl);
     void paintRecordRings(Item& item, ImDrawList& dl);
     void note(const Item& item, const std::string& text, float fontSize, const engine::Color& ink,
-              const engine::Color& background);
+              const engine::Color& background, const paint::Ink& where);
     float ageOf(const engine::GameObject& o) const;
+    float leastPx() const;
     ImFont* fontFor(const Item& item) const;
     engine::Color backgroundOf(const engine::GameObject* o) const;
     int playerOf(const Item& item) const;
@@ -128,6 +153,7 @@ class SceneRenderer {
     std::vector<ShownControl> controls_;
     std::vector<std::string> texts_;
     std::vector<DrawnText> drawn_;
+    std::vector<DrawnCard> cards_;
     std::map<const engine::GameObject*, engine::Color> background_; // what it is painted on
     std::map<const engine::GameObject*, std::pair<float, std::uint64_t>> age_; // seconds shown
     std::map<const engine::Text*, std::pair<std::string, double>> scoreSince_;
@@ -145,6 +171,18 @@ class SceneRenderer {
     std::map<const engine::InputField*, std::string> editing_;
     std::optional<Typing> typing_;
     const engine::InputField* committed_ = nullptr; // its typing was ended this frame
+    // The parts that scroll (last frame's, innermost last), the canvas's own scroll in window
+    // pixels, and a finger's drag: its target (null: the canvas) and this frame's move.
+    struct Scroller {
+        const engine::GameObject* o;
+        ImVec2 a, b;
+    };
+    std::vector<Scroller> scrollers_;
+    float canvasScroll_ = 0;
+    const engine::GameObject* dragTarget_ = nullptr;
+    bool dragArmed_ = false, dragging_ = false, wheelTaken_ = false;
+    bool shielded_ = false; // a popup's backdrop was met while submitting, top down
+    float dragLastY_ = 0, dragDelta_ = 0;
     Confetti confetti_;
     TextHeight textHeight_;
 };

@@ -16,6 +16,7 @@
 #include "platform/sdl/SceneRendererItem.h"
 #include "round/MainGameLoop.h"
 #include "round/ScoreRowText.h"
+#include "state/ControlGuards.h"
 #include "state/Globals.h"
 #include "state/player.h"
 
@@ -75,13 +76,22 @@ bool doneCanAct() {
            loop->records[i]->soundRecorded;
 }
 
+// A slot's play button does nothing while its own slot records.
+bool playCanAct(const engine::Button& button) {
+    for (const GameObject* o = &button.gameObject(); o; o = o->parent())
+        if (const auto* slot = o->getComponent<AudioRecorder>()) return !slot->isRecording;
+    return true;
+}
+
 } // namespace
 
 bool SceneRenderer::canAct(const engine::Button& button) {
     if (!button.interactable) return false;
+    // A guarded control is disabled while its handler would drop the press (a turn's record
+    // button while the phone is handed over, a category's page while it is rebuilt).
+    if (ControlGuards::held(button.operation)) return false;
     if (button.operation == "TransitionPlayer") return doneCanAct();
-    // A turn's record button waits for the hand-over to the player to end.
-    if (button.operation == "record") return !Globals::globalMutexTransition;
+    if (button.operation == "play" || button.operation == "playCat") return playCanAct(button);
     return true;
 }
 
@@ -139,11 +149,26 @@ int SceneRenderer::playerOf(const Item& item) const {
 }
 
 void SceneRenderer::note(const Item& item, const std::string& text, float fontSize,
-                         const Color& ink, const Color& background) {
+                         const Color& ink, const Color& background, const paint::Ink& where) {
     if (text.empty() || item.alpha <= 0.01f) return;
     const auto* b = item.o->getComponent<engine::Button>();
     const bool disabled = b && !canAct(*b);
-    drawn_.push_back({text, engine::ui::pathOf(*item.o), fontSize, ink, background, disabled});
+    DrawnText d{text, engine::ui::pathOf(*item.o), fontSize, ink, background, disabled};
+    if (where.px > 0) {
+        d.x = where.a.x;
+        d.y = where.a.y;
+        d.width = where.b.x - where.a.x;
+        d.height = where.b.y - where.a.y;
+        d.px = where.px;
+        const auto& clip = clipsTopBottom_[static_cast<std::size_t>(item.clip)];
+        d.clipped = where.a.y < clip.first - 0.5f || where.b.y > clip.second + 0.5f;
+    }
+    drawn_.push_back(d);
+}
+
+float SceneRenderer::leastPx() const {
+    // Text stays at 12 CSS pixels or more (a little over, against rounding).
+    return 12.5f * ctx_->layout.pixelRatio;
 }
 
 void SceneRenderer::paint(Item& item, ImDrawList& dl) {
@@ -200,7 +225,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     const bool dialog = isDialog(o);
     const auto* in = o.getComponent<engine::InputField>();
     const auto* toggle = o.getComponent<engine::Toggle>();
-    const float card = style::kRadius.card * s;
+    const float cardRadius = style::kRadius.card * s;
     Color here = below;
     switch (item.role) {
     case Role::Header: {
@@ -213,14 +238,14 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     case Role::SoundCard: {
         Color c = Globals::currentQuiz ? Globals::currentQuiz->catColor : Color{};
         here = c.a > 0 ? style::over(c, P.canvas) : P.header;
-        paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
+        paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
         break;
     }
     case Role::PassCard: {
         here = P.surface;
         const Color mine = style::playerColour(playerOf(item));
-        paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
-        dl.AddRectFilled(a, ImVec2(b.x, a.y + 110 * s), paint::col(mine, alpha), card,
+        paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
+        dl.AddRectFilled(a, ImVec2(b.x, a.y + 110 * s), paint::col(mine, alpha), cardRadius,
                          ImDrawFlags_RoundCornersTop);
         paint::text(dl, fontFor(item), 64 * s, a, ImVec2(b.x, a.y + 110 * s),
                     paint::utf8(static_cast<unsigned>(style::Icon::Users)),
@@ -235,9 +260,10 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
             const std::string count = std::to_string(n) + (n == 1 ? " sound" : " sounds");
             const Color ink = style::inkOn(here);
             const ImVec2 ca(a.x + 18 * s, b.y - 30 * s), cb(a.x + 250 * s, b.y - 6 * s);
-            paint::text(dl, ctx_->font ? ctx_->font : ImGui::GetFont(), style::kType.caption * s,
-                        ca, cb, count, paint::col(ink, alpha), engine::TextAlign::Left);
-            note(item, count, style::kType.caption, ink, here);
+            const paint::Ink where = paint::text(dl, ctx_->font ? ctx_->font : ImGui::GetFont(),
+                                                 style::kType.caption * s, ca, cb, count,
+                                                 paint::col(ink, alpha), engine::TextAlign::Left);
+            note(item, count, style::kType.caption, ink, here, where);
             if (ctx_->listTexts) texts_.push_back(count);
         }
         break;
@@ -250,7 +276,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         if (dialog || item.role == Role::Card || item.role == Role::Spinner ||
             item.role == Role::Tutorial) {
             here = P.surface;
-            paint::raised(dl, a, b, paint::col(here, alpha), card, s, alpha);
+            paint::raised(dl, a, b, paint::col(here, alpha), cardRadius, s, alpha);
         } else if (in && in->interactable) {
             here = P.surface;
             const bool typing = editing_.count(in) && ImGui::IsAnyItemActive();
@@ -266,6 +292,15 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         break;
     }
     background_[&o] = here;
+    const bool card = dialog || item.role == Role::Card || item.role == Role::Spinner ||
+                      item.role == Role::Tutorial || item.role == Role::Tile ||
+                      item.role == Role::Row || item.role == Role::SoundCard ||
+                      item.role == Role::PassCard;
+    if (card && alpha > 0.01f) {
+        const auto& clip = clipsTopBottom_[static_cast<std::size_t>(item.clip)];
+        cards_.push_back({engine::ui::pathOf(o), a.x, a.y, b.x - a.x, b.y - a.y,
+                          a.y < clip.first - 0.5f || b.y > clip.second + 0.5f});
+    }
 
     if (item.role == Role::Spinner) {
         // Above the words on a card, at the left of a strip.
@@ -279,7 +314,7 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         const float cx = (a.x + b.x) / 2;
         dl.AddTriangleFilled(ImVec2(cx - 18 * s, a.y + 1), ImVec2(cx + 18 * s, a.y + 1),
                              ImVec2(cx, a.y - 20 * s), paint::col(P.surface, alpha));
-        dl.AddRect(a, b, paint::col(P.header, alpha), card, 0, 3 * s);
+        dl.AddRect(a, b, paint::col(P.header, alpha), cardRadius, 0, 3 * s);
     }
     if (item.styled && !item.styled->prefix.empty() && !o.getComponent<engine::Text>()) {
         // A panel's own heading.
@@ -287,9 +322,9 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         const ImVec2 ha(a.x, a.y + 20 * s), hb(b.x, a.y + 20 * s + px * 1.3f);
         const Color ink = item.role == Role::PassCard ? P.inkSoft : style::inkOn(here);
         ImFont* bold = ctx_->boldFont ? ctx_->boldFont : ImGui::GetFont();
-        paint::iconAndCaption(dl, bold, px, ha, hb, item.icon, item.styled->prefix,
-                              paint::col(ink, alpha));
-        note(item, item.styled->prefix, style::kType.title, ink, here);
+        const paint::Ink where = paint::iconAndCaption(dl, bold, px, ha, hb, item.icon,
+                                                       item.styled->prefix, paint::col(ink, alpha));
+        note(item, item.styled->prefix, style::kType.title, ink, here, where);
         if (ctx_->listTexts) texts_.push_back(item.styled->prefix);
     }
     if (toggle) {
@@ -308,11 +343,17 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
     if (in && !in->interactable) {
         const Color ink = style::inkOn(here);
         ImFont* bold = ctx_->boldFont ? ctx_->boldFont : ImGui::GetFont();
-        paint::text(dl, bold, in->fontSize * s * 1.1f, ImVec2(a.x + 10 * s, a.y), b, in->text,
-                    paint::col(ink, alpha), engine::TextAlign::Left);
-        note(item, in->text, in->fontSize * 1.1f, ink, here);
+        const paint::Ink where =
+            paint::text(dl, bold, in->fontSize * s * 1.1f, ImVec2(a.x + 10 * s, a.y), b, in->text,
+                        paint::col(ink, alpha), engine::TextAlign::Left);
+        note(item, in->text, in->fontSize * 1.1f, ink, here, where);
     } else if (in) {
-        note(item, in->text, in->fontSize, P.ink, here);
+        // ImGui draws what is typed, from the field's left edge, centred in its height.
+        const float px = in->fontSize * s;
+        const float w = paint::textWidth(ctx_->font ? ctx_->font : ImGui::GetFont(), px, in->text);
+        const ImVec2 ia(a.x + 10 * s, (a.y + b.y - px) / 2);
+        note(item, in->text, in->fontSize, P.ink, here,
+             {ia, ImVec2(std::min(b.x, ia.x + w), ia.y + px), px});
     }
 }
 
@@ -332,6 +373,11 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
     switch (item.role) {
     case Role::Header:
         ink = P.onHeader;
+        // Clear of the round controls at the bar's ends (back, leave).
+        if (b.x - a.x > 300 * s) {
+            a.x += 84 * s;
+            b.x -= 84 * s;
+        }
         break;
     case Role::Logo: {
         paint::levelBars(dl, ImVec2((a.x + b.x) / 2, a.y + 34 * s), 56 * s, time_, s, alpha);
@@ -339,6 +385,8 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         const float px = size * s;
         float x = (a.x + b.x) / 2 - paint::textWidth(font, px, shown) / 2;
         const float y = b.y - px * 1.1f;
+        const paint::Ink where{ImVec2(x, y), ImVec2(x + paint::textWidth(font, px, shown), y + px),
+                               px};
         int i = 0;
         for (char ch : shown) {
             const char one[2] = {ch, 0};
@@ -347,7 +395,7 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
             x += paint::textWidth(font, px, one);
             ++i;
         }
-        note(item, shown, size, P.header, bg);
+        note(item, shown, size, P.header, bg, where);
         return;
     }
     case Role::PlayerName:
@@ -363,9 +411,10 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         const Color chip = paint::mix(P.header, P.surface, 0.86f);
         dl.AddRectFilled(ImVec2(cx, a.y), ImVec2(cx + w, b.y), paint::col(chip, alpha),
                          (b.y - a.y) / 2);
-        paint::text(dl, font, size * s, ImVec2(cx, a.y), ImVec2(cx + w, b.y), shown,
-                    paint::col(P.header, alpha), engine::TextAlign::Center);
-        note(item, shown, size, P.header, chip);
+        const paint::Ink where =
+            paint::text(dl, font, size * s, ImVec2(cx, a.y), ImVec2(cx + w, b.y), shown,
+                        paint::col(P.header, alpha), engine::TextAlign::Center);
+        note(item, shown, size, P.header, chip, where);
         return;
     }
     case Role::Medal: {
@@ -374,9 +423,9 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
         const Color m = medalColour(shown);
         dl.AddCircleFilled(c, d / 2, paint::col(m, alpha));
         dl.AddCircle(c, d / 2 - 2 * s, paint::col(shaded(m, -0.15f), alpha), 0, 2.5f * s);
-        paint::text(dl, font, d * 0.45f, a, b, shown, paint::col(P.ink, alpha),
-                    engine::TextAlign::Center);
-        note(item, shown, d * 0.45f / s, P.ink, m);
+        const paint::Ink where = paint::text(dl, font, d * 0.45f, a, b, shown,
+                                             paint::col(P.ink, alpha), engine::TextAlign::Center);
+        note(item, shown, d * 0.45f / s, P.ink, m, where);
         return;
     }
     case Role::ScoreBar: {
@@ -430,19 +479,20 @@ void SceneRenderer::paintText(Item& item, ImDrawList& dl, const engine::Text& t)
                         paint::utf8(static_cast<unsigned>(style::Icon::Trophy)),
                         paint::col(P.ink, alpha), engine::TextAlign::Center);
         const ImVec2 ra(la.x, first ? la.y + 50 * s : la.y), rb(lb.x, first ? lb.y + 50 * s : lb.y);
-        paint::text(dl, font, 40 * s, ra, rb, shown, paint::col(P.ink, alpha),
-                    engine::TextAlign::Center);
-        note(item, shown, 40, P.ink, m);
+        const paint::Ink where = paint::text(dl, font, 40 * s, ra, rb, shown,
+                                             paint::col(P.ink, alpha), engine::TextAlign::Center);
+        note(item, shown, 40, P.ink, m, where);
         return;
     }
     default:
         break;
     }
     // A long text in a fixed box (a message naming a file) gets smaller rather than spill.
-    if (s > 0) size = paint::fittingSize(font, size * s, a, b, shown) / s;
+    if (s > 0) size = paint::fittingSize(font, size * s, a, b, shown, leastPx()) / s;
     if (style::contrast(ink, bg) < style::neededContrast(size)) ink = style::inkOn(bg);
-    paint::text(dl, font, size * s, a, b, shown, paint::col(ink, alpha), t.align);
-    note(item, shown, size, ink, bg);
+    const paint::Ink where =
+        paint::text(dl, font, size * s, a, b, shown, paint::col(ink, alpha), t.align);
+    note(item, shown, size, ink, bg, where);
 }
 
 void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button& button) {
@@ -511,21 +561,23 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         if (item.role != Role::IconButton && d >= 80 * s && !text.empty()) {
             const float px = style::kType.label * s;
             const float gap = item.role == Role::Record ? 22 * s : 6 * s; // clear of its rings
-            paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + gap),
-                        ImVec2(b.x + 40 * s, cb.y + gap + px * 1.3f), text,
-                        paint::col(P.ink, alpha), engine::TextAlign::Center);
-            note(item, text, style::kType.label, P.ink, below);
+            const paint::Ink where =
+                paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + gap),
+                            ImVec2(b.x + 40 * s, cb.y + gap + px * 1.3f), text,
+                            paint::col(P.ink, alpha), engine::TextAlign::Center);
+            note(item, text, style::kType.label, P.ink, below, where);
         }
         if ((item.role == Role::Record) && !ctx_->microphoneAvailable) {
-            const float px = std::max(14.f, d / s * 0.1f) * s;
+            const float px = std::max(style::kType.caption, d / s * 0.1f) * s;
             const float w =
                 paint::textWidth(ctx_->font ? ctx_->font : ImGui::GetFont(), px, kNoMicrophone) +
                 20 * s;
             const ImVec2 na(c.x - w / 2, cb.y - px * 2.2f), nb(c.x + w / 2, cb.y - px * 0.6f);
             dl.AddRectFilled(na, nb, paint::col(P.surface, alpha), (nb.y - na.y) / 2);
-            paint::text(dl, ctx_->font ? ctx_->font : ImGui::GetFont(), px, na, nb, kNoMicrophone,
-                        paint::col(P.danger, alpha), engine::TextAlign::Center);
-            note(item, kNoMicrophone, px / s, P.danger, P.surface);
+            const paint::Ink where =
+                paint::text(dl, ctx_->font ? ctx_->font : ImGui::GetFont(), px, na, nb,
+                            kNoMicrophone, paint::col(P.danger, alpha), engine::TextAlign::Center);
+            note(item, kNoMicrophone, px / s, P.danger, P.surface, where);
             if (ctx_->listTexts) texts_.push_back(kNoMicrophone);
         }
         if (item.focused) paint::focusRing(dl, ca, cb, d / 2, s, alpha);
@@ -537,9 +589,10 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         dl.AddRect(a, b, paint::col(P.onSecondary, alpha * 0.9f), radius, 0, 2.5f * s);
     background_[&o] = fill;
     const float px = (caption ? caption->fontSize : style::kType.body) * s;
-    paint::iconAndCaption(dl, font, px, ImVec2(a.x + 8 * s, a.y), ImVec2(b.x - 8 * s, b.y), icon,
-                          text, paint::col(ink, alpha));
-    note(item, text, px / s, ink, fill);
+    const paint::Ink where =
+        paint::iconAndCaption(dl, font, px, ImVec2(a.x + 8 * s, a.y), ImVec2(b.x - 8 * s, b.y),
+                              icon, text, paint::col(ink, alpha), leastPx());
+    note(item, text, (where.px > 0 ? where.px : px) / s, ink, fill, where);
     if (item.focused) paint::focusRing(dl, a, b, radius, s, alpha);
 }
 
@@ -586,9 +639,9 @@ void SceneRenderer::paintSelector(Item& item, ImDrawList& dl,
                        paint::col(P.track, alpha), 2 * s);
         const std::string& title = sel.items[static_cast<std::size_t>(i)].title;
         const Color ink = on ? P.onHeader : P.onSecondary;
-        paint::text(dl, bold, style::kType.label * s, sa, sb, title, paint::col(ink, alpha),
-                    engine::TextAlign::Center);
-        note(item, title, style::kType.label, ink, on ? P.header : P.surface);
+        const paint::Ink where = paint::text(dl, bold, style::kType.label * s, sa, sb, title,
+                                             paint::col(ink, alpha), engine::TextAlign::Center);
+        note(item, title, style::kType.label, ink, on ? P.header : P.surface, where);
         (void)corners;
     }
     dl.AddRect(a, b, paint::col(P.header, alpha), radius, 0, 2.5f * s);

@@ -10,6 +10,35 @@ std::string UiMap::toJson(const Screen& screen) {
     j["window"] = {screen.width, screen.height};
     j["texts"] = screen.texts;
     j["capturing"] = screen.capturing;
+    j["pixelRatio"] = screen.pixelRatio;
+    const Insets& in = screen.safe;
+    j["safeArea"] = {{"x", in.left},
+                     {"y", in.top},
+                     {"width", screen.width - in.left - in.right},
+                     {"height", screen.height - in.top - in.bottom}};
+    j["cards"] = nlohmann::json::array();
+    if (screen.cards)
+        for (const auto& c : *screen.cards)
+            j["cards"].push_back({{"path", c.path},
+                                  {"x", c.x},
+                                  {"y", c.y},
+                                  {"width", c.width},
+                                  {"height", c.height},
+                                  {"clipped", c.clipped},
+                                  {"covered", c.covered}});
+    j["textBoxes"] = nlohmann::json::array();
+    if (screen.drawn)
+        for (const auto& t : *screen.drawn)
+            if (t.px > 0)
+                j["textBoxes"].push_back({{"text", t.text},
+                                          {"path", t.path},
+                                          {"px", t.px},
+                                          {"x", t.x},
+                                          {"y", t.y},
+                                          {"width", t.width},
+                                          {"height", t.height},
+                                          {"clipped", t.clipped},
+                                          {"covered", t.covered}});
     j["controls"] = nlohmann::json::array();
     // Listed top to bottom on screen, then left to right: the order a player reads them.
     std::vector<const ShownControl*> sorted;
@@ -27,7 +56,9 @@ std::string UiMap::toJson(const Screen& screen) {
                                  {"y", c->y},
                                  {"width", c->width},
                                  {"height", c->height},
-                                 {"enabled", c->enabled}});
+                                 {"enabled", c->enabled},
+                                 {"clipped", c->clipped},
+                                 {"covered", c->covered}});
     return j.dump(1);
 }
 

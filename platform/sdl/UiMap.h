@@ -18,6 +18,11 @@ class UiMap {
         const std::vector<std::string>& texts;
         bool capturing = false;
         int width = 0, height = 0; // window points
+        // Where each text's letters are and their size ("textBoxes"), when given.
+        const std::vector<DrawnText>* drawn = nullptr;
+        float pixelRatio = 1; // window points per CSS pixel
+        Insets safe;          // the window's edges kept clear, in window points
+        const std::vector<DrawnCard>* cards = nullptr; // the raised cards ("cards"), when given
     };
     void update(const Screen& screen);
     static std::string toJson(const Screen& screen);

@@ -7,11 +7,39 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
 
 namespace platform {
+
+namespace {
+
+// The launcher's icon on the window too (docks and task switchers show it): the installed
+// hicolor PNG, or the build tree's. A missing icon leaves the system's default.
+void setWindowIcon(SDL_Window* window) {
+    const auto path = engine::Paths::installedPath(std::string("icons/hicolor/128x128/apps/") +
+                                                   SOUNDALIKE_APP_ID + ".png");
+    int w = 0, h = 0, channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load(path.c_str(), &w, &h, &channels, 4), stbi_image_free);
+    if (!pixels) {
+        engine::Log::info("No window icon: cannot read " + path.string());
+        return;
+    }
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+} // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -28,6 +56,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    setWindowIcon(w->window_);
     w->gl_ = SDL_GL_CreateContext(w->window_);
     if (!w->gl_) {
         error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();

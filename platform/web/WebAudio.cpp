@@ -10,13 +10,10 @@
 
 namespace platform {
 namespace {
-constexpr int kBufferFrames = 1024;      // 23 ms at 44.1 kHz
-constexpr int kCaptureFrames = 8192;     // what the browser may deliver between two frames
-constexpr ALenum kMonoFloat32 = 0x10010; // AL_EXT_float32, not named in emscripten's header
+constexpr int kBufferFrames = 1024; // 23 ms at 44.1 kHz
 } // namespace
 
 WebAudio::~WebAudio() {
-    stopCapture();
     if (source_) {
         alSourceStop(source_);
         alDeleteSources(1, &source_);
@@ -82,48 +79,6 @@ void WebAudio::pumpOutput(const Render& render, float aheadSeconds) {
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(source_); // first start, or after running dry
-}
-
-bool WebAudio::startCapture() {
-    if (refused_) return false;
-    if (capture_) return true;
-    captured_.assign(kCaptureFrames, 0.f);
-    auto* capture = alcCaptureOpenDevice(nullptr, kRate, kMonoFloat32, kCaptureFrames);
-    if (!capture) {
-        refused_ = true;
-        logWarning("No microphone in this browser");
-        return false;
-    }
-    capture_ = capture;
-    alcCaptureStart(capture);
-    return true;
-}
-
-void WebAudio::stopCapture() {
-    if (!capture_) return;
-    auto* capture = static_cast<ALCdevice*>(capture_);
-    alcCaptureStop(capture);
-    alcCaptureCloseDevice(capture);
-    capture_ = nullptr;
-}
-
-void WebAudio::pollCapture() {
-    if (!capture_) return;
-    auto* capture = static_cast<ALCdevice*>(capture_);
-    alcGetError(capture);
-    ALCint available = 0;
-    alcGetIntegerv(capture, ALC_CAPTURE_SAMPLES, 1, &available);
-    if (alcGetError(capture) != ALC_NO_ERROR) {
-        // The player refused the microphone, or the browser found none.
-        logWarning("The microphone was refused or is missing");
-        refused_ = true;
-        stopCapture();
-        return;
-    }
-    available = std::min<ALCint>(available, kCaptureFrames);
-    if (available <= 0) return;
-    alcCaptureSamples(capture, captured_.data(), available);
-    if (sink_) sink_->push(captured_.data(), static_cast<std::size_t>(available));
 }
 
 } // namespace platform

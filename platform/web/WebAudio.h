@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "engine/Microphone.h"
+#include "platform/web/WebCapture.h"
 
 namespace platform {
 
-// The speakers and the microphone of the browser, through emscripten's OpenAL (Web Audio out,
-// getUserMedia in). Everything here runs on the page's main thread, once per frame: the output
-// is a queue of short buffers topped up from the game's mixer, and the capture is polled and
-// its samples pushed into the engine's microphone ring.
+// The speakers and the microphone of the browser: emscripten's OpenAL (Web Audio) out, our own
+// capture path in (WebCapture). Everything here runs on the page's main thread, once per
+// frame: the output is a queue of short buffers topped up from the game's mixer, and the
+// capture's new samples are pushed into the engine's microphone ring.
 //
 // The browser asks the player for the microphone on the first capture, not at start-up. A
 // refused or missing microphone is noticed on the next poll: the capture ends, `refused()`
@@ -32,13 +33,14 @@ class WebAudio {
     void pumpOutput(const Render& render, float aheadSeconds = 0.1f);
 
     // --- microphone --------------------------------------------------------------
-    bool startCapture();
-    void stopCapture();
-    bool capturing() const { return capture_ != nullptr; }
-    bool refused() const { return refused_; }
-    void setCaptureSink(engine::RingBufferCaptureSource* sink) { sink_ = sink; }
+    bool startCapture() { return capture_.start(); }
+    void stopCapture() { capture_.stop(); }
+    bool capturing() const { return capture_.delivering(); }
+    bool refused() const { return capture_.refused(); }
+    void setCaptureSink(engine::RingBufferCaptureSource* sink) { capture_.setSink(sink); }
     // Moves what the microphone delivered since the last call into the sink.
-    void pollCapture();
+    void pollCapture() { capture_.poll(); }
+    const WebCapture& capture() const { return capture_; }
 
   private:
     void fill(unsigned buffer, const Render& render);
@@ -50,10 +52,7 @@ class WebAudio {
     std::vector<unsigned> free_; // buffers not queued
     std::vector<float> mix_;
     std::vector<short> pcm_;
-    void* capture_ = nullptr;
-    bool refused_ = false;
-    engine::RingBufferCaptureSource* sink_ = nullptr;
-    std::vector<float> captured_;
+    WebCapture capture_;
 };
 
 } // namespace platform

@@ -1,10 +1,12 @@
 // The web platform: the game in a browser canvas.
 //
 // Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
-// keyboard (emscripten's GLFW), sound out and microphone in (OpenAL on Web Audio and
-// getUserMedia), a canvas that fills the page at its pixel density, the data folder kept in
-// IndexedDB by the page's script, and, for the browser tests, the shown controls with their
-// boxes (soundalike_ui_map).
+// keyboard (emscripten's GLFW), sound out (OpenAL on Web Audio) and microphone in (our own
+// capture path: getUserMedia into an AudioWorklet and a ring in shared memory), a take ended
+// when the page goes out of sight, a canvas that fills the page at its pixel density with the
+// game kept inside the screen's safe area, the data folder kept in IndexedDB by the page's
+// script, the round's state told to the page (which keeps the screen awake during a round),
+// and, for the browser tests, the shown controls with their boxes (soundalike_ui_map).
 // Missing, compared with the desktop: the choice of microphone (the browser picks it), F11 and
 // F12 (full screen and screenshots are the browser's), --ui-map and --stats files (the page
 // asks for the same lists through exported functions), headless scripts.
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioRecorder.h"
 #include "engine/Engine.h"
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
@@ -40,6 +43,7 @@
 #include "platform/web/InputQueue.h"
 #include "platform/web/WebAudio.h"
 #include "scene/GameScene.h"
+#include "state/Globals.h"
 #include "store/GameState.h"
 
 namespace platform {
@@ -67,9 +71,25 @@ struct WebSession {
     double running = 0;     // seconds since the first frame
     double pacingTime = 0;  // frame time summed since the density last changed or was checked
     int pacingFrames = 0;
-    std::string uiMap = "{}";
+    // The last frame's controls, texts and cards, kept for the page's script once it asks
+    // for them (the browser tests); the map is written only when asked for.
+    struct Shown {
+        std::vector<ShownControl> controls;
+        std::vector<std::string> texts;
+        std::vector<DrawnText> drawn;
+        std::vector<DrawnCard> cards;
+        bool capturing = false;
+        int width = 0, height = 0;
+        float ratio = 1;
+        Insets safe;
+    };
+    bool mapWanted = false;
+    Shown shown;
+    Insets safeCss;           // the page's safe-area insets, in CSS pixels
+    double insetsAge = 1e9;   // seconds since they were read
     std::string editingField; // the text field the page's keyboard types into
     std::string mirrored;     // what the page's field was last given of that text
+    int roundStateTold = -1;  // what the page was last told of the round (tellPageRoundState)
 };
 
 WebSession* session = nullptr;
@@ -141,15 +161,84 @@ void fitCanvas(WebSession& s, double dt) {
         w, h);
 }
 
+// The page keeps the screen awake from a round's start to its final ranking, and offers a new
+// version of the site on the main page only: it is told whenever either changes.
+void tellPageRoundState(WebSession& s) {
+    using State = Globals::State;
+    const State state = Globals::currentState;
+    const bool inRound = state != State::Start && state != State::endResults;
+    const bool mainPage = state == State::Start && Globals::menuState == Globals::menuTab::main;
+    const int told = (inRound ? 1 : 0) | (mainPage ? 2 : 0);
+    if (told == s.roundStateTold) return;
+    s.roundStateTold = told;
+    EM_ASM({ window.soundalikeRoundState&& window.soundalikeRoundState($0 != 0, $1 != 0); },
+           inRound ? 1 : 0, mainPage ? 1 : 0);
+}
+
+// The page's safe area (a notch, rounded corners, the home bar: the CSS env(safe-area-inset-*)
+// of a page with viewport-fit=cover), read twice a second from an element that pads itself by
+// them; a page may fix them in CSS pixels (window.soundalikeSafeArea = {top, right, bottom,
+// left}).
+void readInsets(WebSession& s, double dt) {
+    s.insetsAge += dt;
+    if (s.insetsAge < 0.5) return;
+    s.insetsAge = 0;
+    auto side = [&](int i) {
+        return static_cast<float>(EM_ASM_DOUBLE(
+            {
+                const names = "top right bottom left".split(" "); // no commas in EM_ASM
+                const fixed = window.soundalikeSafeArea;
+                if (fixed) return Number(fixed[names[$0]]) || 0;
+                let probe = window.soundalikeInsetProbe;
+                if (!probe) {
+                    probe = document.createElement("div");
+                    probe.style.cssText = "position:fixed;left:0;top:0;visibility:hidden;" +
+                                          "pointer-events:none;padding:" +
+                                          "env(safe-area-inset-top) env(safe-area-inset-right) " +
+                                          "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+                    document.body.appendChild(probe);
+                    window.soundalikeInsetProbe = probe;
+                }
+                return parseFloat(getComputedStyle(probe)["padding-" + names[$0]]) || 0;
+            },
+            i));
+    };
+    s.safeCss = {side(3), side(0), side(1), side(2)};
+}
+
+// Ends the running take as when its time is up, with every sample the microphone delivered.
+void endTakes(WebSession& s) {
+    s.audio.pollCapture();
+    engine::Microphone::pump(0);
+    for (auto* recorder : s.eng.scene().components<AudioRecorder>(true))
+        if (recorder->isRecording) recorder->timeUp();
+    engine::Microphone::End(""); // a capture no recorder owned
+}
+
+// A take the browser cut short (it took the microphone away, or the page fell so far behind
+// that the capture lost samples) ends where its samples end, and the player is told.
+void endTakeCutShort(WebSession& s) {
+    const WebCapture& capture = s.audio.capture();
+    if (!capture.open() || !(capture.ended() || capture.overflowed())) return;
+    const bool lost = capture.overflowed();
+    endTakes(s);
+    s.audio.stopCapture();
+    if (lost)
+        GameState().SaveErrorConfig(
+            "The recording stopped early: the browser fell behind the microphone");
+}
+
 void frame(void*) {
     WebSession& s = *session;
     const auto now = Clock::now();
     const double dt = std::chrono::duration<double>(now - s.last).count();
     s.last = now;
     fitCanvas(s, dt);
+    readInsets(s, dt);
     const bool busy = engine::TaskPool::running() > 0;
 
     s.audio.pollCapture();
+    endTakeCutShort(s);
     s.eng.frame(static_cast<float>(std::min(dt, 0.1)));
     s.audio.pumpOutput([](float* out, int frames) {
         engine::Mixer::render(out, frames, WebAudio::kOutputChannels, WebAudio::kRate);
@@ -165,7 +254,10 @@ void frame(void*) {
     ImGui::NewFrame();
     RenderContext ctx;
     const ImVec2 points = ImGui::GetIO().DisplaySize;
-    ctx.layout = PortraitLayout::fit(points.x, points.y);
+    const auto ratio = static_cast<float>(s.pixelRatio);
+    const Insets safe{s.safeCss.left * ratio, s.safeCss.top * ratio, s.safeCss.right * ratio,
+                      s.safeCss.bottom * ratio};
+    ctx.layout = PortraitLayout::fit(points.x, points.y, ratio, safe);
     ctx.font = s.font;
     ctx.boldFont = s.boldFont;
     ctx.fontPixels = kFontPixels;
@@ -200,8 +292,17 @@ void frame(void*) {
     s.textures.endFrame();
     keys.endFrame();
 
-    s.uiMap = UiMap::toJson({s.renderer.controls(), s.renderer.texts(), s.audio.capturing(),
-                             static_cast<int>(points.x), static_cast<int>(points.y)});
+    if (s.mapWanted)
+        s.shown = {s.renderer.controls(),
+                   s.renderer.texts(),
+                   s.renderer.drawnTexts(),
+                   s.renderer.cards(),
+                   s.audio.capturing(),
+                   static_cast<int>(points.x),
+                   static_cast<int>(points.y),
+                   ratio,
+                   safe};
+    tellPageRoundState(s);
     s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
     if (!s.renderer.controls().empty())
         s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());
@@ -264,15 +365,17 @@ void runWebGame() {
 // --- for the page's script -----------------------------------------------------------------
 extern "C" {
 
-// The shown controls with their boxes in canvas pixels, as the desktop's --ui-map writes them,
-// with the canvas's pixel ratio (CSS pixels = canvas pixels / ratio).
+// The shown controls and texts with their boxes in canvas pixels, as the desktop's --ui-map
+// writes them, with the pixel ratio they were drawn at (CSS pixels = canvas pixels / ratio)
+// and the safe area. The first call starts keeping them: it answers "{}".
 EMSCRIPTEN_KEEPALIVE const char* soundalike_ui_map() {
     static std::string out;
     if (!platform::session) return "{}";
-    out = platform::session->uiMap;
-    if (out.size() > 2 && out.back() == '}')
-        out.insert(out.size() - 1,
-                   ",\"pixelRatio\":" + std::to_string(platform::session->pixelRatio));
+    auto& s = *platform::session;
+    s.mapWanted = true;
+    const auto& m = s.shown;
+    out = platform::UiMap::toJson(
+        {m.controls, m.texts, m.capturing, m.width, m.height, &m.drawn, m.ratio, m.safe, &m.cards});
     return out.c_str();
 }
 
@@ -296,6 +399,12 @@ EMSCRIPTEN_KEEPALIVE void soundalike_edit_text(int erased, const char* text) {
     platform::keys.add(platform::InputQueue::Kind::Text, [typed = std::string(text)] {
         ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
     });
+}
+
+// The page went out of sight (the phone locked, a call came in): a take ends as when its time
+// is up. The page pauses the sound itself.
+EMSCRIPTEN_KEEPALIVE void soundalike_page_hidden() {
+    if (platform::session) platform::endTakes(*platform::session);
 }
 
 // The page's storage refused a write: the player is told as for a full disk.

@@ -190,13 +190,12 @@ TEST(CompareScript, ScoresAreAlwaysNumbers) {
     const Spectrogram silent = oneHot(std::vector<int>(30, -1));
     const Spectrogram sound = oneHot(distinctFrames(30));
 
-    // A silent original weighs its frames equally instead of dividing 0 by 0.
-    Outcome out = compare(silent, silent, loudness(std::vector<double>(30, 0.0)));
-    EXPECT_EQ(out.score, static_cast<float>(kMax));
-    EXPECT_DOUBLE_EQ(out.records[10].normAmp, 1.0 / 29);
-    out = compare(silent, sound, loudness(std::vector<double>(30, 0.0)));
-    EXPECT_TRUE(std::isfinite(out.score));
-    EXPECT_LT(out.score, static_cast<float>(kMax));
+    // A silent original has nothing to imitate, as one without frames: no imitation scores.
+    for (const Spectrogram* imitation : {&silent, &sound}) {
+        const Outcome out = compare(silent, *imitation, loudness(std::vector<double>(30, 0.0)));
+        EXPECT_EQ(out.score, 0.0f);
+        EXPECT_EQ(out.records[10].normAmp, 0.0);
+    }
 
     // An original too short to analyse scores nothing, whatever the imitation.
     EXPECT_EQ(compare(Spectrogram(), Spectrogram(), equalLoudness(0)).score, 0.0f);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "scene/sounds/Generators.h"
 #include "support/EngineFixture.h"
@@ -33,8 +34,9 @@ std::string slurp(const fs::path& p) {
 
 class EndToEnd : public ::testing::Test {
   protected:
-    TempDir work;    // the working folder: WAV files in, dumps out
-    TempDir dataDir; // the game's data folder
+    TempDir work;     // the working folder: WAV files in, dumps out
+    TempDir dataDir;  // the game's data folder
+    TempDir stateDir; // $XDG_STATE_HOME: the logs go to its soundalike/
 
     Outcome run(const std::string& script, const std::vector<std::string>& extra = {}) {
         const fs::path path = fs::path(SOUNDALIKE_SOURCE_DIR) / "tests/e2e/scripts" / script;
@@ -53,8 +55,9 @@ class EndToEnd : public ::testing::Test {
     Outcome runCommand(const std::string& args, const std::vector<std::string>& extra = {},
                        const std::string& inlineScript = "", const std::string& prefix = "") {
         if (!inlineScript.empty()) std::ofstream(work.path() / "inline.txt") << inlineScript;
-        std::string cmd =
-            "cd '" + work.path().string() + "' && " + prefix + "'" + SOUNDALIKE_EXE + "' " + args;
+        std::string cmd = "cd '" + work.path().string() + "' && XDG_STATE_HOME='" +
+                          stateDir.path().string() + "' " + prefix + "'" + SOUNDALIKE_EXE + "' " +
+                          args;
         for (auto& e : extra)
             cmd += " " + e;
         cmd += " >out.txt 2>err.txt";
@@ -107,7 +110,8 @@ TEST_F(EndToEnd, FirstRunShowsTheMainPageWithTheBuiltInEntries) {
     EXPECT_TRUE(has(shown(tiles), "categoryUI"));
     EXPECT_TRUE(fs::exists(dataDir.path() / "GameSettings"));
     EXPECT_TRUE(fs::exists(dataDir.path() / "Catalog"));
-    EXPECT_NE(slurp(dataDir.path() / "usage-events.log").find("start"), std::string::npos);
+    EXPECT_NE(slurp(stateDir.path() / "soundalike" / "usage-events.log").find("start"),
+              std::string::npos);
 }
 
 TEST_F(EndToEnd, AnOwnSoundIsBackAfterARestart) {
@@ -167,7 +171,7 @@ TEST_F(EndToEnd, ADemoGameFromStartUpToTheFinalRankingAndHome) {
         EXPECT_EQ(home[flag], false) << flag;
     // The usage log: one "time name" line per event, in the order they were sent.
     std::vector<std::string> events;
-    std::istringstream log(slurp(dataDir.path() / "usage-events.log"));
+    std::istringstream log(slurp(stateDir.path() / "soundalike" / "usage-events.log"));
     for (std::string time, name; log >> time >> name;)
         events.push_back(name);
     EXPECT_EQ(events, (std::vector<std::string>{"start", "play", "startgame", "startchoose", "Easy",
@@ -230,16 +234,17 @@ TEST_F(EndToEnd, TheSecretNameOpensTheDiagramsOfAPlayersTurn) {
     EXPECT_TRUE(has(shown(dumped("diagrams.json")), "fftAnalysisTransitionUI"));
     EXPECT_FALSE(has(shown(dumped("closed.json")), "fftAnalysisTransitionUI"));
     // Without the secret name the rows offer no diagrams at all.
-    const Outcome plain = runInline("press setMenu playerMenu\nuntil page playerMenu\n"
-                                    "type countField 1\npress validateNumOfPlayers\n"
-                                    "type playerName Ann\npress SetNameScreen\n"
-                                    "until page chooseCat\npress chooseSub \"Household\"\n"
-                                    "until page GameSetup\npress chooseRandomSounds\n"
-                                    "type numQuestions 1\npress StartGame\n"
-                                    "until state PlayerInput\npress record\nwait 1\n"
-                                    "press record\nwait 1\npress TransitionPlayer\n"
-                                    "until state currentResults\nwait 2\n"
-                                    "press showSpectrumData 1\n");
+    const Outcome plain =
+        runInline("press setMenu playerMenu\nuntil page playerMenu\n"
+                  "type countField 1\npress validateNumOfPlayers\n"
+                  "type playerName Ann\npress SetNameScreen\n"
+                  "until page chooseCat\npress chooseSub \"Household\"\n"
+                  "until page GameSetup\npress chooseRandomSounds\n"
+                  "type numQuestions 1\npress StartGame\n"
+                  "until state PlayerInput\npress playSound\npress record\nwait 1\n"
+                  "press record\nwait 1\npress TransitionPlayer\n"
+                  "until state currentResults\nwait 2\n"
+                  "press showSpectrumData 1\n");
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.err.find("showSpectrumData"), std::string::npos) << plain.err;
 }
@@ -399,4 +404,32 @@ TEST_F(EndToEnd, AWalkWithoutADataFolderNeverTouchesTheUsersOwn) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(dataDir.path() / "Catalog"));
     EXPECT_FALSE(fs::exists(work.path() / "monkey-seed-1.txt"));
+}
+
+// The command line by GNU's rules: --option=VALUE as well as --option VALUE, -- ends the
+// options, and output that could not be written is a failure.
+TEST_F(EndToEnd, TheCommandLineTakesOptionEqualsValueAndFailsOnALostWrite) {
+    const Outcome dump =
+        runCommand("--headless --dump-scene --data-dir='" + dataDir.path().string() + "'");
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(fs::exists(dataDir.path() / "Catalog")) << "--data-dir=DIR was used";
+    EXPECT_NE(dump.out.find("setMenu"), std::string::npos);
+    const Outcome script = runCommand("--headless --script=inline.txt --seed=4 --data-dir '" +
+                                          dataDir.path().string() + "'",
+                                      {}, "press setMenu settings\nuntil page settings\n");
+    EXPECT_EQ(script.status, 0) << script.err;
+    EXPECT_EQ(WEXITSTATUS(runCommand("-- --headless").status), 2);
+
+    const std::string exe = std::string("'") + SOUNDALIKE_EXE + "' ";
+    for (const std::string& args :
+         {std::string("--help"), std::string("--version"),
+          "--headless --dump-scene --data-dir '" + dataDir.path().string() + "'"}) {
+        const int status = std::system((exe + args + " >/dev/full 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+    }
+    const int version =
+        std::system((exe + "--version >" + (work.path() / "version.txt").string()).c_str());
+    EXPECT_EQ(version, 0);
+    EXPECT_NE(slurp(work.path() / "version.txt").find("License GPLv3+"), std::string::npos);
 }

@@ -1,57 +1,22 @@
-// Reads of sound files that never end (a pipe in the place of a file, a stalled network
-// folder): no frame waits for them, the files behind them are still read, and quitting
-// waits for none of them.
+// Reads of sound files that never end (a stalled network folder): no frame waits for them,
+// the files behind them are still read, and quitting waits for none of them.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
+#include <set>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/AudioFileLoader.h"
 #include "engine/TaskPool.h"
 #include "support/EngineFixture.h"
+#include "support/StalledReads.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Pipes at sounds/ID.wav of the data folder. Reading one waits for a writer; the writers
-// come when the test ends (or when a watchdog says so), so that no thread stays stuck.
-class Pipes {
-  public:
-    Pipes(const fs::path& folder, int n) {
-        fs::create_directories(folder / "sounds");
-        for (int i = 0; i < n; ++i) {
-            paths_.push_back(folder / "sounds" / (std::to_string(100001 + i) + ".wav"));
-            EXPECT_EQ(::mkfifo(paths_.back().c_str(), 0644), 0);
-        }
-    }
-    ~Pipes() { release(); }
-    const std::vector<fs::path>& paths() const { return paths_; }
-    // Opens and closes each pipe for writing until no reader waits on any.
-    void release() const {
-        for (int round = 0; round < 3000; ++round) {
-            bool anyReader = false;
-            for (auto& p : paths_) {
-                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    anyReader = true;
-                    ::close(fd);
-                }
-            }
-            if (!anyReader && round > 20) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-  private:
-    std::vector<fs::path> paths_;
-};
 
 void writeSound(const fs::path& p) {
     SF_INFO info{};
@@ -63,6 +28,17 @@ void writeSound(const fs::path& p) {
     const std::vector<float> v(4410, 0.25f);
     sf_writef_float(f, v.data(), sf_count_t(v.size()));
     sf_close(f);
+}
+
+// Sound files at sounds/ID.wav of the data folder.
+std::set<fs::path> sounds(const fs::path& folder, int n) {
+    fs::create_directories(folder / "sounds");
+    std::set<fs::path> paths;
+    for (int i = 0; i < n; ++i) {
+        paths.insert(folder / "sounds" / (std::to_string(100001 + i) + ".wav"));
+        writeSound(*paths.rbegin());
+    }
+    return paths;
 }
 
 // Polls cond on the wall clock, up to limit.
@@ -81,9 +57,10 @@ using BlockedReads = EngineFixture;
 
 TEST_F(BlockedReads, FramesStopWaitingAndTheFilesBehindAreStillRead) {
     // More reads that hang than the lane reads at once, then a good file.
-    Pipes pipes(dataDir.path(), 6);
+    const auto paths = sounds(dataDir.path(), 6);
+    StalledReads stalled(paths);
     std::vector<std::shared_ptr<AudioFileLoader::Request>> stuck;
-    for (auto& p : pipes.paths())
+    for (auto& p : paths)
         stuck.push_back(loadWavAsync(p));
     const auto good = dataDir.path() / "sounds" / "100100.wav";
     writeSound(good);
@@ -101,9 +78,10 @@ TEST_F(BlockedReads, FramesStopWaitingAndTheFilesBehindAreStillRead) {
 }
 
 TEST_F(BlockedReads, QuittingWaitsForNoReadThatHangs) {
-    Pipes pipes(dataDir.path(), 3);
+    const auto paths = sounds(dataDir.path(), 3);
+    StalledReads stalled(paths);
     std::vector<std::shared_ptr<AudioFileLoader::Request>> stuck;
-    for (auto& p : pipes.paths())
+    for (auto& p : paths)
         stuck.push_back(loadWavAsync(p));
     ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
         return std::all_of(stuck.begin(), stuck.end(), [](auto& r) { return r->started(); });
@@ -115,13 +93,13 @@ TEST_F(BlockedReads, QuittingWaitsForNoReadThatHangs) {
         analysed = true;
     });
 
-    // Should the engine wait after all, the watchdog frees the pipes and the test fails
+    // Should the engine wait after all, the watchdog frees the reads and the test fails
     // instead of hanging.
     std::atomic<bool> quit{false}, watchdogFreed{false};
     std::thread watchdog([&] {
         if (!within(std::chrono::seconds(20), [&] { return quit.load(); })) {
             watchdogFreed = true;
-            pipes.release();
+            stalled.release();
         }
     });
     engine.reset();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "support/StoreFixture.h"
 
 using namespace engine;
@@ -10,6 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::set<std::string> filesIn(const fs::path& dir) {
+    ObjectStoreWriter::flush();
     std::set<std::string> names;
     for (auto& e : fs::directory_iterator(dir))
         names.insert(e.path().filename().string());
@@ -39,12 +41,17 @@ TEST_F(Store, SaveReplacesAndLoadReturnsTheDocument) {
 
 TEST_F(Store, FailedSaveThrowsItsOwnErrorAndKeepsTheOldDocument) {
     ObjectStore::save("GameSettings", {{"v", 1}});
-    // The rename cannot replace a folder: the write fails after the temporary was made.
+    // The rename cannot replace a folder: the write fails on the writer thread, after the
+    // temporary was made, and says so there.
     fs::create_directory(dataDir.path() / "Blocked");
     fs::create_directory(dataDir.path() / "Blocked" / "inside");
-    EXPECT_THROW(ObjectStore::save("Blocked", {{"v", 2}}), StoreIoError);
+    ObjectStore::save("Blocked", {{"v", 2}});
     for (auto& n : filesIn(dataDir.path()))
         EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    engine->frame(0.016f);
+    EXPECT_TRUE(
+        log.has(LogLevel::Error, "Cannot replace " + (dataDir.path() / "Blocked").string()));
+    EXPECT_TRUE(fs::is_directory(dataDir.path() / "Blocked" / "inside"));
     EXPECT_EQ(ObjectStore::load("GameSettings", nullptr)["v"], 1);
 }
 
@@ -132,6 +139,7 @@ TEST_F(Store, TemporariesAreNewFilesThatNoPlantedLinkRedirects) {
                                                      "-" + std::to_string(serial)));
     for (int i = 0; i < 4; ++i)
         ObjectStore::save("Catalog", {{"v", i}});
+    ObjectStoreWriter::flush();
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
     EXPECT_EQ(fs::symlink_status(dataDir.path() / "Catalog").type(), fs::file_type::regular);
@@ -166,6 +174,7 @@ TEST_F(Store, LeftoverTemporariesOfEarlierRunsAreRemovedAndNothingElse) {
 
 TEST_F(Store, FullDiskFailsTheSaveAndKeepsTheOldDocument) {
     ObjectStore::save("Catalog", {{"v", std::string(200, 'a')}});
+    ObjectStoreWriter::flush();
     const std::string before = [&] {
         std::ifstream in(dataDir.path() / "Catalog");
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -9,17 +9,18 @@
 
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
-#include <tbb/info.h>
-#include <tbb/parallel_for.h>
 
 #include "engine/AudioFileLoader.h"
 #include "engine/CrashReport.h"
 #include "engine/Guarded.h"
+#include "engine/Parallel.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
 #include "support/EngineFixture.h"
+#include "support/StalledReads.h"
 #include "support/WavFiles.h"
 
 using namespace engine;
@@ -65,29 +66,56 @@ TEST_F(Services, LoaderReadsCommonWavFormsOffTheMainThread) {
     }
 }
 
-TEST_F(Services, LoaderGivesNoClipForMissingOrMalformedFiles) {
-    auto garbage = dataDir.path() / "garbage.wav";
-    std::ofstream(garbage) << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
-    auto empty = dataDir.path() / "empty.wav";
-    std::ofstream{empty};
-    for (auto& p : {garbage, empty, dataDir.path() / "missing.wav"}) {
-        SCOPED_TRACE(p.string());
-        auto r = loadWavAsync(p);
-        EXPECT_EQ(await(*engine, r), nullptr);
-        EXPECT_TRUE(r->done());
-        EXPECT_FALSE(r->error().empty());
+TEST_F(Services, ReadsAtOnceEachSayWhyTheirFileFailedAndTheGoodOnesAreWhole) {
+    // Files that fail for different reasons, read at the same time as good ones: each reason
+    // is its own, and no failure touches another read's file.
+    const fs::path dir = dataDir.path();
+    std::ofstream(dir / "garbage.wav") << "RIFF\x10\x00\x00\x00WAVEfmt nonsense";
+    std::ofstream{dir / "empty.wav"};
+    fs::create_directories(dir / "folder.wav");
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0644), 0);
+    writeSoundFile(dir / "good.wav", std::vector<float>(4410, 0.25f));
+    const std::pair<fs::path, const char*> kinds[] = {
+        {dir / "garbage.wav", "not a sound file that can be read"},
+        {dir / "empty.wav", "not a sound file that can be read"},
+        {dir / "missing.wav", "No such file or directory"},
+        {dir / "folder.wav", "it is a folder"},
+        {dir / "pipe.wav", "it is not a regular file"}, // refused, not waited for
+        {dir / "good.wav", nullptr},
+    };
+    std::vector<std::pair<std::shared_ptr<AudioFileLoader::Request>, const char*>> reads;
+    for (int round = 0; round < 16; ++round)
+        for (const auto& [path, reason] : kinds)
+            reads.emplace_back(loadWavAsync(path), reason);
+    for (const auto& [request, reason] : reads) {
+        SCOPED_TRACE(request->path().string());
+        const auto clip = await(*engine, request);
+        ASSERT_TRUE(request->done());
+        const std::string error = request->error();
+        if (!reason) {
+            ASSERT_NE(clip, nullptr) << error;
+            EXPECT_EQ(clip->samples(), 4410);
+            continue;
+        }
+        EXPECT_EQ(clip, nullptr);
+        EXPECT_EQ(error.rfind(request->path().string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
+    // Should a read wait on the pipe after all, a writer sets it free.
+    const int fd = ::open((dir / "pipe.wav").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
 }
 
 TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
-    // As many hanging reads as the machine has cores: reading a pipe waits for a writer.
+    // As many hanging reads as the machine has cores, of files that are not there.
     const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    std::set<fs::path> paths;
+    for (unsigned i = 0; i < n; ++i)
+        paths.insert(dataDir.path() / ("stalled" + std::to_string(i) + ".wav"));
+    StalledReads stalled(paths);
     std::vector<std::shared_ptr<AudioFileLoader::Request>> stuck;
-    for (unsigned i = 0; i < n; ++i) {
-        auto pipe = dataDir.path() / ("pipe" + std::to_string(i) + ".wav");
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-        stuck.push_back(loadWavAsync(pipe));
-    }
+    for (const auto& p : paths)
+        stuck.push_back(loadWavAsync(p));
     std::vector<TaskHandle> work;
     for (unsigned i = 0; i < 2 * n; ++i)
         work.push_back(TaskPool::run([] {}));
@@ -100,31 +128,23 @@ TEST_F(Services, FilesThatHangHoldUpNoOtherWork) {
     EXPECT_TRUE(allDone()) << "the pool's work waited for files that hang";
     EXPECT_TRUE(std::none_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); }));
 
-    // Writers come and go until every read has given up on its pipe.
-    auto readsDone = [&] {
-        return std::all_of(stuck.begin(), stuck.end(), [](auto& r) { return r->done(); });
-    };
-    for (int i = 0; i < 5000 && !readsDone(); ++i) {
-        for (unsigned k = 0; k < n; ++k) {
-            auto pipe = dataDir.path() / ("pipe" + std::to_string(k) + ".wav");
-            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Set free, every read ends: the files are not there.
+    stalled.release();
+    for (auto& r : stuck) {
+        EXPECT_EQ(await(*engine, r), nullptr);
+        EXPECT_TRUE(r->done());
     }
-    TaskPool::waitAll();
-    for (auto& r : stuck)
-        EXPECT_EQ(r->clip(), nullptr);
 }
 
 TEST_F(Services, APoolTaskAloneUsesEveryCore) {
     // The main thread runs the frames, not the pool's work: a parallel loop inside a task must
     // still find a worker on every core (two on a two-core machine, not one).
-    const int cores = tbb::info::default_concurrency();
+    if (runsSerially()) GTEST_SKIP() << "loops run on one thread here";
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     std::mutex m;
     std::set<std::thread::id> threads;
     TaskPool::run([&] {
-        tbb::parallel_for(0, 8 * cores, [&](int) {
+        parallelFor(0, std::size_t(8 * cores), 1, [&](std::size_t, std::size_t) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::lock_guard lock(m);
             threads.insert(std::this_thread::get_id());
@@ -222,54 +242,58 @@ TEST_F(Services, SeededRandomRepeats) {
     EXPECT_TRUE(f >= 0.f && f <= 1.f);
 }
 
-TEST(Paths, DataFolderFollowsOptionThenVariableThenXdg) {
+TEST(Paths, DataAndStateFoldersFollowOptionThenVariableThenXdg) {
     struct Case {
-        const char *option, *variable, *xdg, *home;
-        std::string expected;
+        const char *option, *variable, *xdg, *xdgState, *home;
+        std::string data, state;
     };
     const Case cases[] = {
-        {"/tmp/soundalike-option-dir", "/env/d", "/xdg", "/home/u", "/tmp/soundalike-option-dir"},
-        {nullptr, "/env/d", "/xdg", "/home/u", "/env/d"},
-        {nullptr, nullptr, "/xdg", "/home/u", "/xdg/soundalike"},
-        {nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike"},
-        {nullptr, nullptr, "relative", "/home/u", "/home/u/.local/share/soundalike"},
+        {"/tmp/soundalike-option-dir", "/env/d", "/xdg", "/xs", "/home/u",
+         "/tmp/soundalike-option-dir", "/xs/soundalike"},
+        {nullptr, "/env/d", "/xdg", nullptr, "/home/u", "/env/d",
+         "/home/u/.local/state/soundalike"},
+        {nullptr, nullptr, "/xdg", "/xs", "/home/u", "/xdg/soundalike", "/xs/soundalike"},
+        {nullptr, nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/soundalike",
+         "/home/u/.local/state/soundalike"},
+        {nullptr, nullptr, "relative", "relative", "/home/u", "/home/u/.local/share/soundalike",
+         "/home/u/.local/state/soundalike"},
     };
+    const char* names[] = {"SOUNDALIKE_DATA_DIR", "XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"};
+    std::optional<std::string> keep[4];
+    for (int i = 0; i < 4; ++i)
+        if (const char* v = std::getenv(names[i])) keep[i] = v;
     auto set = [](const char* name, const char* v) {
         if (v)
             ::setenv(name, v, 1);
         else
             ::unsetenv(name);
     };
-    const char* saved[3] = {std::getenv("SOUNDALIKE_DATA_DIR"), std::getenv("XDG_DATA_HOME"),
-                            std::getenv("HOME")};
-    std::string keep[3];
-    for (int i = 0; i < 3; ++i)
-        keep[i] = saved[i] ? saved[i] : "";
     for (const auto& c : cases) {
         set("SOUNDALIKE_DATA_DIR", c.variable);
         set("XDG_DATA_HOME", c.xdg);
+        set("XDG_STATE_HOME", c.xdgState);
         set("HOME", c.home);
-        std::string arg0 = "soundalike", opt = "--data-dir", val = c.option ? c.option : "",
-                    other = "--fullscreen";
-        std::vector<char*> argv = {arg0.data(), opt.data(), val.data(), other.data()};
-        int argc = c.option ? 4 : 1;
-        Paths::setDataDir({});
-        ASSERT_TRUE(Paths::parseArgs(argc, argv.data()));
-        if (c.option) {
-            EXPECT_EQ(argc, 2) << "the option is taken out";
-            EXPECT_STREQ(argv[1], "--fullscreen");
-        }
+        Paths::setDataDir(c.option ? c.option : "");
         // The option wins over everything; without it the default order decides.
         auto p = c.option ? Paths::persistentDataPath() : Paths::defaultPersistentDataPath();
-        EXPECT_EQ(p.string(), c.expected);
+        EXPECT_EQ(p.string(), c.data);
+        EXPECT_EQ(Paths::defaultStatePath().string(), c.state);
         if (c.option) std::filesystem::remove_all(c.option);
     }
-    set("SOUNDALIKE_DATA_DIR", saved[0] ? keep[0].c_str() : nullptr);
-    set("XDG_DATA_HOME", saved[1] ? keep[1].c_str() : nullptr);
-    set("HOME", saved[2] ? keep[2].c_str() : nullptr);
+    for (int i = 0; i < 4; ++i)
+        set(names[i], keep[i] ? keep[i]->c_str() : nullptr);
     Paths::setDataDir({});
-    int argc = 2;
-    std::string a0 = "x", a1 = "--data-dir";
-    std::vector<char*> argv = {a0.data(), a1.data()};
-    EXPECT_FALSE(Paths::parseArgs(argc, argv.data())) << "the option needs a value";
+}
+
+// The share folder is found from the executable's folder, as the install lays it out (the
+// build tree too: build/share beside build/tests), so that it follows the prefix a package
+// is made for rather than the one the tree was configured with.
+TEST(InstalledFiles, AreFoundBesideTheExecutablesFolder) {
+    const fs::path icon = "icons/hicolor/48x48/apps/org.soundalike.Soundalike.png";
+    const fs::path built = fs::path(SOUNDALIKE_BINARY_DIR) / "share" / icon;
+    if (!fs::exists(built)) GTEST_SKIP() << "no icons in this build (no ImageMagick)";
+    EXPECT_EQ(Paths::installedPath(icon), built.lexically_normal());
+    EXPECT_EQ(Paths::installedPath("no-such-file"),
+              fs::path(SOUNDALIKE_DATAROOT_DIR) / "no-such-file")
+        << "what is not beside the executable is looked for under the prefix";
 }

@@ -4,10 +4,9 @@
 #include <random>
 #include <vector>
 
-#include <tbb/global_control.h>
-
 #include "analysis/AnalysisFixtures.h"
 #include "analysis/FFTAudio.h"
+#include "engine/Parallel.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ struct Extracted {
 };
 
 Extracted extractOnThreads(const std::vector<float>& samples, int threads) {
-    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    const engine::ThreadLimit limit(static_cast<std::size_t>(threads));
     Extracted e;
     FFTAudio fft;
     e.frames = fft.GetFullSpectrumThreadedTask(samples, 1, static_cast<int32_t>(samples.size()),

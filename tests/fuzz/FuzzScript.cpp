@@ -35,6 +35,7 @@ const Folders& folders() {
         fuzz::emptyFolder(made.work);
         if (::chdir(made.work.c_str()) != 0) fuzz::fail("cannot enter " + made.work.string());
         engine::Paths::setDataDir(made.data);
+        engine::Paths::setStateDir(fuzz::scratchFolder() / "state"); // the logs stay in the scratch
         return made;
     }();
     return f;

@@ -8,6 +8,7 @@
 #include "FuzzFolder.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "engine/TaskPool.h"
 #include "state/Globals.h"
@@ -31,12 +32,14 @@ const std::filesystem::path& dataFolder() {
         engine::Log::setConsoleLevel(engine::LogLevel::Exception);
         auto d = scratchFolder() / "data";
         engine::Paths::setDataDir(d);
+        engine::Paths::setStateDir(scratchFolder() / "state"); // the logs stay in the scratch
         return d;
     }();
     return dir;
 }
 
 nlohmann::json readBack(const std::string& key) {
+    engine::ObjectStoreWriter::flush(); // the saves on their way to the disk are part of it
     std::ifstream in(dataFolder() / key, std::ios::binary);
     if (!in) fail("the store left no document " + key);
     try {

@@ -1,5 +1,6 @@
 #include "MenuFixture.h"
 #include "audio/SaveWav.h"
+#include "engine/ObjectStoreWriter.h"
 #include "menu/SubsectionUI.h"
 #include "state/AudioClipFile.h"
 #include "store/GameState.h"
@@ -157,12 +158,16 @@ TEST_F(Categories, DeletingSeveralKeepsTheOrderOfTheOthers) {
 TEST_F(Categories, AFailedSaveKeepsTheFilesOfDeletedSounds) {
     const int64_t id = addUserSound("Animals", "Bark");
     select("Animals");
-    // The catalog can no longer be written: its document's place is taken by a folder.
+    // The catalog can no longer be written: its document's place is taken by a folder. (The
+    // earlier saves are on disk; the failure is found on the writer thread and shown at the
+    // next frame.)
+    engine::ObjectStoreWriter::flush();
     std::filesystem::remove(dataDir.path() / "Catalog");
     std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
     removeSelected();
     EXPECT_FALSE(category("Animals"));
     EXPECT_TRUE(std::filesystem::exists(soundFile(id)));
+    advance(0.02);
     EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
 }
 

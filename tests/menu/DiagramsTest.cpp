@@ -172,6 +172,10 @@ TEST(Diagrams, APlayersPanelOnlyWithTheHiddenDiagramsAndNoMatrixWithoutFrames) {
     EXPECT_THROW(diagrams::showPlayerDiagrams(panel, a.image, b.image, m.image, 0), std::exception);
     EXPECT_TRUE(a.image.sprite);
     EXPECT_EQ(m.image.sprite, matrixBefore);
+    // A turn that was never analysed has no spectrogram at all: the same.
+    p->spectrumData.reset();
+    EXPECT_THROW(diagrams::showPlayerDiagrams(panel, a.image, b.image, m.image, 0), std::exception);
+    EXPECT_EQ(m.image.sprite, matrixBefore);
     Globals::zqVisuals = false;
     Globals::playerList.clear();
     Globals::originalSoundSpectrumData.reset();

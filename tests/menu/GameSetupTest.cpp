@@ -237,3 +237,15 @@ TEST_F(GameSetup, TheChooseQuestionsPageShowsOnlyTheRowsOfItsOwnPool) {
         rows.push_back(ui->questionRef);
     EXPECT_EQ(rows, second->questionList);
 }
+
+TEST_F(GameSetup, ARoundOfOneCategoryNamesItOnTheRecordingPage) {
+    ASSERT_NE(category("Animals"), nullptr);
+    enterSetup("Animals");
+    ASSERT_TRUE(press("chooseRandomSounds"));
+    ASSERT_TRUE(engine::ui::enterText(*menu->numQuestions, "2"));
+    ASSERT_TRUE(press("StartGame"));
+    auto* label = scene().find("catNameGameLoop");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(runUntil([&] { return label->activeInHierarchy(); }, 10));
+    EXPECT_EQ(label->getComponent<engine::Text>()->text, "Animals");
+}

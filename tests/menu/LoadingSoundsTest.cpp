@@ -2,15 +2,14 @@
 // and says so.
 #include "MenuFixture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 #include "store/SavedSoundLoader.h"
+#include "support/StalledReads.h"
 
 class LoadingSounds : public MenuFixture {
   protected:
-    // A restart whose first stored sound is a pipe: the loading waits on it.
+    // A restart whose first stored sound stalls: the loading waits on it.
     void SetUp() override {
         boot();
         menu->addCat("Mine", {1, 0, 0, 1});
@@ -24,8 +23,7 @@ class LoadingSounds : public MenuFixture {
             advance(1.3);
         }
         // "Whistle" was saved last and is listed first.
-        std::filesystem::remove(soundFile(100002));
-        ASSERT_EQ(::mkfifo(soundFile(100002).c_str(), 0644), 0);
+        stalled.emplace(std::set{soundFile(100002)});
         restart();
         ASSERT_TRUE(SavedSoundLoader::loading());
     }
@@ -33,14 +31,12 @@ class LoadingSounds : public MenuFixture {
         release();
         MenuFixture::TearDown();
     }
-    // A writer comes: the pipe's read ends, and so does the loading.
+    // The disk comes back: the file is read, and the loading ends.
     bool release() {
-        return runUntil([&] {
-            const int fd = ::open(soundFile(100002).c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-            return !SavedSoundLoader::loading();
-        });
+        stalled->release();
+        return runUntil([&] { return !SavedSoundLoader::loading(); });
     }
+    std::optional<StalledReads> stalled;
     engine::GameObject* notice() { return scene().find("loadingSoundsUI"); }
     std::string noticeText() {
         return notice()->find("Message")->getComponent<engine::Text>()->text;

@@ -1,5 +1,7 @@
 #include "MenuFixture.h"
 
+#include "engine/ObjectStoreWriter.h"
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -87,6 +89,7 @@ void MenuFixture::saveUnwritableRecording() {
 }
 
 std::filesystem::path MenuFixture::soundFile(int64_t id) const {
+    engine::ObjectStoreWriter::flush(); // what is on disk at the path, once the saves are done
     return dataDir.path() / "sounds" / (std::to_string(id) + ".wav");
 }
 

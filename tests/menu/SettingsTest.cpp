@@ -1,11 +1,8 @@
 #include "MenuFixture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "state/AudioClipFile.h"
 #include "store/SavedSoundLoader.h"
+#include "support/StalledReads.h"
 
 class Settings : public MenuFixture {
   protected:
@@ -75,23 +72,18 @@ TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
         menu->addCat("Filler", {0, 0, 0, 1});
     ASSERT_TRUE(press("confirmRestoreToDefalts"));
     EXPECT_TRUE(shown(menu->restoreToDefaltsAffirmation));
-    // While stored sounds load (one waits on a pipe), the restore waits and says so.
+    // While stored sounds load (one waits on a stalled disk), the restore waits and says so.
     auto stored = std::make_shared<question>();
     stored->uniqueID = 100500;
-    std::filesystem::create_directories(soundFile(100500).parent_path());
-    ASSERT_EQ(::mkfifo(soundFile(100500).c_str(), 0644), 0);
+    StalledReads stalled({soundFile(100500)});
     SavedSoundLoader::start({stored}, {});
     ASSERT_TRUE(SavedSoundLoader::loading());
     ASSERT_TRUE(press("restoreDefaultSounds"));
     advance(0.5);
     EXPECT_EQ(menu->subsec.size(), 99u);
     EXPECT_TRUE(shown(scene().find("loadingSoundsUI")));
-    const auto writer = [&] {
-        const int fd = ::open(soundFile(100500).c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        return !SavedSoundLoader::loading();
-    };
-    ASSERT_TRUE(runUntil(writer));
+    stalled.release();
+    ASSERT_TRUE(runUntil([] { return !SavedSoundLoader::loading(); }));
     advance(0.1);
     EXPECT_GT(menu->subsec.size(), 100u);
     EXPECT_FALSE(shown(scene().find("loadingSoundsUI")));

@@ -4,6 +4,7 @@
 
 #include "engine/CrashReport.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "state/AudioClipFile.h"
 #include "support/StoreFixture.h"
 
@@ -41,6 +42,7 @@ class SoundEditing : public MenuFixture {
     }
     // The identifiers of the files in the sounds folder.
     std::set<int64_t> soundFiles() const {
+        engine::ObjectStoreWriter::flush();
         std::set<int64_t> ids;
         for (const auto& f : std::filesystem::directory_iterator(dataDir.path() / "sounds"))
             ids.insert(std::stoll(f.path().stem().string()));
@@ -142,11 +144,23 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
     struct Case {
         const char* what;
         std::function<void()> take;
+        const char* says;
+    };
+    const char* quiet = "Too quiet \u2014 hold the microphone closer and try again. The sound "
+                        "keeps the clip it had.";
+    const char* nothing = "Nothing was recorded: the sound keeps the clip it had.";
+    auto quietTone = [] {
+        auto t = tone(0.5, 440);
+        for (float& v : t)
+            v *= 0.04f; // under the trimming's silence level
+        return t;
     };
     const Case cases[] = {
-        {"silence", [this] { recordInPopup(std::vector<float>(22050, 0.0f)); }},
-        {"no microphone", [this] { popupRecorder()->soundRecorded = nullptr; }},
-        {"the empty sound", [this] { popupRecorder()->soundRecorded = Globals::emptySound; }},
+        {"silence", [this] { recordInPopup(std::vector<float>(22050, 0.0f)); }, quiet},
+        {"a quiet tone", [&] { recordInPopup(quietTone()); }, quiet},
+        {"no microphone", [this] { popupRecorder()->soundRecorded = nullptr; }, nothing},
+        {"the empty sound", [this] { popupRecorder()->soundRecorded = Globals::emptySound; },
+         nothing},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(press("callEdit", "Whistle")) << c.what;
@@ -155,6 +169,9 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
         EXPECT_EQ(mine()->questionList[0]->uniqueID, id) << c.what;
         EXPECT_EQ(mine()->questionList[0]->sound, clip) << c.what;
         EXPECT_TRUE(shown(menu->nothingRecordedUI)) << c.what;
+        EXPECT_EQ(menu->nothingRecordedUI->find("Message")->getComponent<engine::Text>()->text,
+                  c.says)
+            << c.what;
         ASSERT_TRUE(press("nothingRecordedOff"));
     }
     // A new sound with an empty take gets the placeholder.
@@ -175,8 +192,7 @@ TEST_F(SoundEditing, ARecordingThatCannotBeWrittenShowsTheDiskErrorAndSavesNoIde
     EXPECT_TRUE(mine()->questionList.empty());
     EXPECT_EQ(Globals::audioClipDictionary.count(100001), 0u);
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
-    std::ifstream stored(dataDir.path() / "Catalog");
-    const std::string text((std::istreambuf_iterator<char>(stored)), {});
+    const std::string text = fileBytes(dataDir.path() / "Catalog");
     EXPECT_EQ(text.find("100001"), std::string::npos);
 }
 
@@ -284,7 +300,9 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart || Globals::globalMutexSound);
 
     // When the catalog cannot be written, the file of a deleted sound stays: the stored
-    // catalog still lists it.
+    // catalog still lists it. (The earlier saves are on disk when it fails; the failure is
+    // found on the writer thread and shown at the next frame.)
+    engine::ObjectStoreWriter::flush();
     std::filesystem::remove(dataDir.path() / "Catalog");
     std::filesystem::create_directories(dataDir.path() / "Catalog" / "blocked");
     ASSERT_TRUE(toggle("toggleChange", "B"));
@@ -292,6 +310,7 @@ TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
     ASSERT_TRUE(press("remove"));
     EXPECT_TRUE(mine()->questionList.empty());
     EXPECT_TRUE(std::filesystem::exists(soundFile(b)));
+    advance(0.02);
     EXPECT_TRUE(shown(Globals::diskErrorConfigUI.get()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "MenuFixture.h"
 #include "engine/CrashReport.h"
+#include "engine/ObjectStoreWriter.h"
 #include "scene/Catalogs.h"
 #include "state/AudioClipFile.h"
 #include "store/GameState.h"
@@ -11,6 +12,7 @@
 namespace {
 
 nlohmann::json readJson(const std::filesystem::path& p) {
+    engine::ObjectStoreWriter::flush();
     std::ifstream in(p);
     return nlohmann::json::parse(in);
 }

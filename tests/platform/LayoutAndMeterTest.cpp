@@ -15,23 +15,56 @@
 using platform::LevelMeter;
 using platform::PortraitLayout;
 
-TEST(PortraitLayout, FitsTheCanvasCentredWithBars) {
+TEST(PortraitLayout, TakesTheScreensShapeAndKeepsAUnitAFingersShare) {
     struct Case {
-        float w, h, scale, ox, oy;
+        float w, h, ratio;
+        platform::Insets safe;
+        float scale, width, height, ox, oy, overflow;
     } cases[] = {
-        {540, 960, 1, 0, 0},              // the default window
-        {1080, 1920, 2, 0, 0},            // a phone-sized window
-        {1920, 1080, 1.125f, 656.25f, 0}, // landscape: bars left and right
-        {540, 1200, 1, 0, 120},           // taller: bars above and below
+        {540, 960, 1, {}, 1, 540, 960, 0, 0, 0},            // the default window: the design itself
+        {1080, 1920, 1, {}, 2, 540, 960, 0, 0, 0},          // a larger window of its shape
+        {540, 1200, 1, {}, 1, 540, 1200, 0, 0, 0},          // taller: a taller canvas, no bars
+        {1080, 1920, 3, {}, 2.25f, 480, 853.333f, 0, 0, 0}, // 360 x 640 CSS px: narrower
+        {1080, 2560, 3, {}, 2.25f, 480, 1137.778f, 0, 0, 0}, // 360 x 853: and taller
+        {1170, 2532, 3, {}, 2.25f, 520, 1125.333f, 0, 0, 0}, // 390 x 844 at 3
+        {1170, 2532, 3, {0, 141, 0, 102}, 2.25f, 520, 1017.333f, 0, 141, 0}, // its notch, its bar
+        {1920, 1080, 1, {}, 1080 / 853.f, 540, 853, (1920 - 540 * 1080 / 853.f) / 2, 0, 0},
+        // A phone on its side: the portrait column at its least scale, scrolled.
+        {1280, 720, 2, {}, 1.5f, 540, 853, (1280 - 810) / 2.f, 0, 853 * 1.5f - 720},
     };
     for (const auto& c : cases) {
-        const auto l = PortraitLayout::fit(c.w, c.h);
-        EXPECT_FLOAT_EQ(l.scale, c.scale) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(l.origin.x, c.ox) << c.w << "x" << c.h;
-        EXPECT_FLOAT_EQ(l.origin.y, c.oy) << c.w << "x" << c.h;
+        const auto l = PortraitLayout::fit(c.w, c.h, c.ratio, c.safe);
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_NEAR(l.scale, c.scale, 1e-3) << at;
+        EXPECT_NEAR(l.width, c.width, 1e-2) << at;
+        EXPECT_NEAR(l.height, c.height, 1e-2) << at;
+        EXPECT_NEAR(l.origin.x, c.ox, 1e-2) << at;
+        EXPECT_NEAR(l.origin.y, c.oy, 1e-2) << at;
+        EXPECT_NEAR(l.overflow(), c.overflow, 1e-2) << at;
+        EXPECT_GE(l.scale / c.ratio, PortraitLayout::kLeastScale - 1e-4) << at;
         const auto back = l.toLogical(l.toWindow({100, 200}));
         EXPECT_NEAR(back.x, 100, 1e-3);
         EXPECT_NEAR(back.y, 200, 1e-3);
+    }
+}
+
+TEST(PortraitLayout, AnElementAdaptsToItsParentsSize) {
+    using platform::adapt;
+    struct Case {
+        float at, length, designed, actual, wantAt, wantLength;
+    } cases[] = {
+        {0, 540, 540, 480, 0, 480},           // fills its parent
+        {14, 64, 540, 480, 8.89f, 64},        // a small button keeps its size, its middle moves
+        {70, 400, 540, 480, 62.22f, 355.56f}, // a wide one shrinks with the parent
+        {0, 100, 960, 1200, 0, 100},          // a header bar stays at the top
+        {864, 96, 960, 853, 757, 96},         // a bar at the foot stays there
+        {20, 100, 540, 540, 20, 100},         // the designed size: unchanged
+        {5000, 64, 540, 480, 4440.89f, 64},   // parked off screen: stays off screen
+    };
+    for (const auto& c : cases) {
+        const auto s = adapt({c.at, c.length}, c.designed, c.actual);
+        EXPECT_NEAR(s.at, c.wantAt, 0.01f) << c.at << "+" << c.length << " in " << c.actual;
+        EXPECT_NEAR(s.length, c.wantLength, 0.01f) << c.at << "+" << c.length;
     }
 }
 

@@ -1,8 +1,12 @@
-// Every page of the game as the renderer draws it: each text reads against what it sits on
-// (4.5:1, or 3:1 from 24 units up) and each control is at least 48 x 48 units to the finger.
+// Every page of the game as the renderer draws it, on the phones players hold and on the
+// desktop's window: each text reads against what it sits on (4.5:1, or 3:1 from 24 units up),
+// and each screen fits (support/FitCheck.h): every control a finger's 48 CSS pixels, inside
+// the safe area, no text under 12 CSS pixels, nothing over anything else.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,35 +15,81 @@
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/UiMap.h"
 #include "scene/GameScene.h"
 #include "scene/Style.h"
 #include "state/Globals.h"
 #include "state/Subsection.h"
 #include "state/player.h"
 #include "support/EngineFixture.h"
+#include "support/FitCheck.h"
 
 namespace {
 
 using engine::GameObject;
 
-class Readability : public EngineFixture {
+// A screen in CSS pixels, its density and the edges it keeps clear (CSS pixels).
+struct Screen {
+    const char* name;
+    float width, height, ratio;
+    platform::Insets safe;
+};
+
+const Screen kScreens[] = {
+    {"Window540x960", 540, 960, 1, {}},
+    {"Phone360x640", 360, 640, 2, {}},
+    {"Phone390x844", 390, 844, 3, {0, 47, 0, 34}}, // a notch and a home bar
+    {"Phone412x915", 412, 915, 1, {}},
+    {"Landscape640x360", 640, 360, 2, {}},
+    {"Landscape844x390", 844, 390, 1, {47, 0, 47, 21}},
+};
+
+class Readability : public EngineFixture, public ::testing::WithParamInterface<Screen> {
   protected:
     void SetUp() override {
-        startHeadlessImGui(540, 960);
+        const Screen& sc = GetParam();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        // The game's own faces where they are installed, for true text widths.
+        const auto folders = platform::fontSearchFolders();
+        const auto fonts =
+            platform::loadGameFonts(platform::findFont(folders), platform::findFont(folders, true),
+                                    platform::findIconFont(folders), 48);
+        font = fonts.regular;
+        bold = fonts.bold;
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.DisplaySize = ImVec2(sc.width * sc.ratio, sc.height * sc.ratio);
         buildGameScene(*engine);
         advance(0.5);
     }
     void TearDown() override {
         EngineFixture::TearDown();
         ImGui::DestroyContext();
+        for (const auto& [page, least] : smallest)
+            std::printf("[ fit      ] %s %s: smallest control %.0f CSS px (%s), text %.1f CSS px "
+                        "(\"%s\")\n",
+                        GetParam().name, page.c_str(), least.control, least.controlPath.c_str(),
+                        least.text, least.textShown.c_str());
     }
 
     // Draws a few frames (past every fade) and checks what the last one shows.
     void check(const std::string& what) {
+        const Screen& sc = GetParam();
+        const platform::Insets safe{sc.safe.left * sc.ratio, sc.safe.top * sc.ratio,
+                                    sc.safe.right * sc.ratio, sc.safe.bottom * sc.ratio};
         platform::RenderContext ctx;
-        ctx.layout = platform::PortraitLayout::fit(540, 960);
-        ctx.fontPixels = ImGui::GetFontSize();
+        ctx.layout = platform::PortraitLayout::fit(sc.width * sc.ratio, sc.height * sc.ratio,
+                                                   sc.ratio, safe);
+        ctx.font = font;
+        ctx.boldFont = bold;
+        ctx.fontPixels = 48;
+        ctx.listTexts = true;
         for (int i = 0; i < 30; ++i) {
             ImGui::GetIO().DeltaTime = 1.f / 60;
             engine->frame(1.f / 60);
@@ -56,10 +106,13 @@ class Readability : public EngineFixture {
                 << what << ": \"" << t.text << "\" (" << t.path << ", " << t.fontSize
                 << " units) has a contrast of " << ratio;
         }
-        for (const auto& c : renderer.controls()) {
-            EXPECT_GE(c.width, 48) << what << ": " << c.path << " is too narrow to tap";
-            EXPECT_GE(c.height, 48) << what << ": " << c.path << " is too low to tap";
-        }
+        const auto map = nlohmann::json::parse(platform::UiMap::toJson(
+            {renderer.controls(), renderer.texts(), false, static_cast<int>(sc.width * sc.ratio),
+             static_cast<int>(sc.height * sc.ratio), &renderer.drawnTexts(), sc.ratio, safe,
+             &renderer.cards()}));
+        for (const auto& fault : fitcheck::faults(map))
+            ADD_FAILURE() << sc.name << ", " << what << ": " << fault;
+        smallest[what] = fitcheck::smallest(map);
     }
 
     void showPage(Globals::menuTab tab) {
@@ -84,10 +137,13 @@ class Readability : public EngineFixture {
     }
 
     platform::SceneRenderer renderer;
+    ImFont* font = nullptr;
+    ImFont* bold = nullptr;
     int pages = 0;
+    std::map<std::string, fitcheck::Smallest> smallest;
 };
 
-TEST_F(Readability, EveryMenuPageAndPopupReadsAndEveryControlFitsAFinger) {
+TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
     using T = Globals::menuTab;
     const std::pair<T, const char*> tabs[] = {
         {T::main, "mainMenuUI"},       {T::categories, "categoryUI"},
@@ -130,10 +186,24 @@ TEST_F(Readability, EveryMenuPageAndPopupReadsAndEveryControlFitsAFinger) {
     m.subsec.back()->catColor = {0.1f, 0.05f, 0.4f, 0.5f};
     showPage(T::categories);
     check("categories with new colours");
+    // A category's rows of sounds, for editing and for choosing a game's sounds.
+    m.editCatagory(m.subsec.front());
+    advance(2);
+    ASSERT_TRUE(find("editCategoryUI").activeSelf());
+    check("editCategoryUI with its sounds");
+    m.exitSub();
+    advance(2);
+    showPage(T::disabled);
+    m.enterSetup(m.subsec.front());
+    advance(2);
+    m.ChooseQuestions();
+    advance(2);
+    ASSERT_TRUE(find("chooseQuestionsUI").activeSelf());
+    check("chooseQuestionsUI with its sounds");
     EXPECT_GE(pages, 30) << "pages left out of the walk";
 }
 
-TEST_F(Readability, TheRoundsScreensReadForNinePlayers) {
+TEST_P(Readability, TheRoundsScreensReadAndFitForNinePlayers) {
     showPage(Globals::menuTab::disabled);
     Globals::playerList.clear();
     for (int i = 0; i < 9; ++i) {
@@ -167,6 +237,7 @@ TEST_F(Readability, TheRoundsScreensReadForNinePlayers) {
                     score->getComponent<engine::Text>()->text = "85.5%";
                 if (auto* rank = o->find("playerRankText"))
                     rank->getComponent<engine::Text>()->text = "4";
+                if (auto* quiet = o->find("TooQuietText")) quiet->setActive(true);
             }
         for (const char* place : {"Place1st", "Place2nd", "Place3rd"})
             if (GameObject* o = p.find(place)) {
@@ -183,5 +254,8 @@ TEST_F(Readability, TheRoundsScreensReadForNinePlayers) {
         find(dialog).setActive(false);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Readability, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -339,6 +339,34 @@ TEST(SceneRenderer, ATurnsRecordButtonIsFadedUntilTheDeviceIsHandedOver) {
     EXPECT_TRUE(h.control("record")->enabled);
 }
 
+TEST(SceneRenderer, AButtonParkedForItsEntranceIsNeitherDrawnNorPressedUntilItComesHome) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto game = GameObject::create("gameUI");
+    game->size = {540, 960};
+    auto& b = add(game.get(), "recordButton", 170, 300, 200, 200);
+    int presses = 0;
+    auto& button = b.addComponent<engine::Button>();
+    button.operation = "record";
+    button.onClick = [&] { ++presses; };
+    auto& anim = b.addComponent<engine::Animation>();
+    engine::AnimationClip opening;
+    opening.name = "OpenRecording";
+    anim.addClip(opening);
+    anim.home = b.position;
+    b.position = {-10000, 0, 0}; // parked by the round
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+    EXPECT_EQ(h.control("record"), nullptr);
+    h.click(eng, 270, 400); // where it would sit
+    EXPECT_EQ(presses, 0);
+    anim.play("OpenRecording");
+    h.frame(eng);
+    ASSERT_NE(h.control("record"), nullptr);
+    h.click(eng, 270, 400);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST(SceneRenderer, ALongTextGetsSmallerToFitItsBoxAndAShortOneKeepsItsSize) {
     engine::Engine eng{engine::Engine::Options{false, true}};
     auto page = GameObject::create("mainMenuUI");
@@ -374,4 +402,80 @@ TEST(SceneRenderer, ALongTextGetsSmallerToFitItsBoxAndAShortOneKeepsItsSize) {
             EXPECT_EQ(it->fontSize, 26.f);
         }
     }
+}
+
+// On a phone a list follows the finger: a press that moves up scrolls it and presses nothing,
+// a press that stays put presses what is under it.
+TEST(SceneRenderer, AFingerDraggedOnAListScrollsItAndPressesNothing) {
+    engine::Engine eng{engine::Engine::Options{false, true}};
+    auto& page = add(nullptr, "categoryUI", 0, 0, 540, 960);
+    auto& list = add(&page, "List", 20, 100, 500, 300);
+    std::vector<int> pressed;
+    for (int i = 0; i < 10; ++i) {
+        auto& tile = add(&list, "Tile" + std::to_string(i), 0, i * 100.f, 500, 90);
+        tile.addComponent<engine::Text>().text = "Category " + std::to_string(i);
+        auto& b = tile.addComponent<engine::Button>();
+        b.operation = "chooseSub";
+        b.onClick = [&pressed, i] { pressed.push_back(i); };
+    }
+    eng.frame(1.f / 60);
+    Harness h;
+    h.frame(eng);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(200, 350); // on tile 2
+    h.frame(eng);
+    io.MouseDown[0] = true;
+    h.frame(eng);
+    for (float y = 340; y >= 150; y -= 10) { // 200 units up
+        io.MousePos = ImVec2(200, y);
+        h.frame(eng);
+    }
+    io.MouseDown[0] = false;
+    h.frame(eng);
+    h.frame(eng);
+    EXPECT_TRUE(pressed.empty()) << "the drag pressed tile " << pressed.front();
+    const platform::ShownControl* four = nullptr;
+    for (auto& c : h.renderer.controls())
+        if (c.label == "Category 4") four = &c;
+    ASSERT_NE(four, nullptr) << "the list did not scroll";
+    EXPECT_NEAR(four->y, 100 + 400 - 200, 1);
+    h.click(eng, 200, four->y + 20);
+    EXPECT_EQ(pressed, std::vector<int>{4});
+}
+
+// A phone on its side: the portrait column at a finger's scale is taller than the screen. It
+// scrolls as a whole, and a popup that opens comes into view.
+TEST(SceneRenderer, AColumnTallerThanTheScreenScrollsAndBringsAPopupIntoView) {
+    Page p;
+    Harness h;
+    h.setWindow(740, 360); // CSS pixels at a ratio of 1
+    h.frame(p.eng);
+    const auto l = platform::PortraitLayout::fit(740, 360);
+    ASSERT_GT(l.overflow(), 0);
+    EXPECT_EQ(h.control("saveAccuracySettings"), nullptr) << "the popup is closed";
+    ASSERT_NE(h.control("accuracySelector"), nullptr);
+    const float startY = h.control("accuracySelector")->y;
+    const int index = p.selector->index;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(370, 300);
+    h.frame(p.eng);
+    io.MouseDown[0] = true;
+    h.frame(p.eng);
+    for (float y = 290; y >= 100; y -= 10) {
+        io.MousePos = ImVec2(370, y);
+        h.frame(p.eng);
+    }
+    io.MouseDown[0] = false;
+    h.frame(p.eng);
+    ASSERT_NE(h.control("accuracySelector"), nullptr);
+    EXPECT_NEAR(h.control("accuracySelector")->y, startY - 200, 1) << "the column follows";
+    EXPECT_EQ(p.selector->index, index) << "the drag began on the selector and chose in it";
+
+    p.dialog->setActive(true);
+    for (int i = 0; i < 3; ++i)
+        h.frame(p.eng);
+    const auto* yes = h.control("saveAccuracySettings");
+    ASSERT_NE(yes, nullptr) << "the popup's button is out of view";
+    EXPECT_GE(yes->y, 0);
+    EXPECT_LE(yes->y + yes->height, 360);
 }

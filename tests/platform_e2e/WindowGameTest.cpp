@@ -3,15 +3,22 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "AudioCheck.h"
 #include "Desktop.h"
 #include "GameDriver.h"
 #include "scene/sounds/CatalogSounds.h"
+#include "support/FitCheck.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -88,7 +95,17 @@ class WindowGame : public ::testing::Test {
         desktop.xdotool("key F12");
         if (!waitFor([&] { return fs::exists(shot) && loadPng(shot).ok(); }, 10s)) return {};
         fs::copy_file(shot, dir / (name + ".png"), fs::copy_options::overwrite_existing);
+        checkFit(name);
         return loadPng(shot);
+    }
+
+    // Every page pictured fits a finger (support/FitCheck.h), read from the game's ui-map.
+    void checkFit(const std::string& name) {
+        std::ifstream in(dir / "ui.json");
+        const auto map = nlohmann::json::parse(in, nullptr, false);
+        if (map.is_discarded()) return; // being rewritten: the next picture's check reads it
+        for (const auto& fault : fitcheck::faults(map))
+            ADD_FAILURE() << name << ": " << fault;
     }
 };
 
@@ -100,6 +117,14 @@ TEST_F(WindowGame, OpensInPortraitAndQuitsCleanly) {
     ASSERT_TRUE(first.ok()) << "no screenshot was written";
     EXPECT_EQ(first.width, 540);
     EXPECT_EQ(first.height, 960);
+    // The window belongs to its launcher: its class is the entry's StartupWMClass, and it
+    // carries the launcher's icon for the docks.
+    EXPECT_EQ(desktop.xdotool("search --class '^org\\.soundalike\\.Soundalike$'"), 0);
+    const std::string icon = "DISPLAY=" + desktop.display() +
+                             " xprop -id \"$(DISPLAY=" + desktop.display() +
+                             " xdotool search --name Soundalike | head -1)\" _NET_WM_ICON"
+                             " | grep -q 'Icon (128 x 128)'";
+    EXPECT_EQ(std::system(icon.c_str()), 0) << "the window has no icon";
     EXPECT_EQ(desktop.close(), 0);
 }
 
@@ -254,6 +279,43 @@ TEST_F(WindowGame, AnUnreadableCatalogIsNamedOnTheDiskErrorPanel) {
     EXPECT_TRUE(fs::is_directory(dir / "data" / "Catalog")) << "what was there is kept";
 }
 
+TEST_F(WindowGame, ASecondCopyOnTheSameFolderSaysTheGameIsRunningAndExits) {
+    launch();
+    ASSERT_TRUE(game.waitFor("setMenu", "Play"));
+    // Started again, as a double click does: a message (a box where the desktop can show one)
+    // instead of a second window.
+    const fs::path err = dir / "second-copy.txt";
+    std::vector<std::string> args = {SOUNDALIKE_EXE, "--data-dir", (dir / "data").string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string display = "DISPLAY=" + desktop.display();
+    std::vector<char*> env = {const_cast<char*>(display.c_str()),
+                              const_cast<char*>("SDL_AUDIODRIVER=dummy"), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, SOUNDALIKE_EXE, &files, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    int status = -1;
+    const bool ended = waitFor(
+        [&] {
+            desktop.xdotool("search --name 'Soundalike is already running' key Return");
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        },
+        15s);
+    if (!ended) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(ended) << "the second copy still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream said(err);
+    const std::string text((std::istreambuf_iterator<char>(said)), {});
+    EXPECT_NE(text.find("already running with the data folder"), std::string::npos) << text;
+    EXPECT_TRUE(game.press("setMenu", "Categories")) << "the first copy does not go on";
+    EXPECT_EQ(desktop.close(), 0);
+}
+
 namespace {
 
 // A step of a picture tour: a press that must find its control.
@@ -330,6 +392,19 @@ TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
     TOUR(game.waitFor("TransitionPlayer", "Ann", 30s));
     TOUR(game.waitForText("Next player", false));
     screenshot("recording-tutorial");
+    // A turn begins with the sound: the record button comes with its first play, and the
+    // take's play button with the take.
+    auto shows = [&](const std::string& name) {
+        for (const auto& c : game.controls())
+            if (c.name == name) return true;
+        return false;
+    };
+    EXPECT_FALSE(shows("record")) << "a record button before the sound was heard";
+    EXPECT_FALSE(shows("play"));
+    TOUR(game.press("playSound"));
+    TOUR(game.waitFor("record"));
+    EXPECT_FALSE(shows("play"));
+    screenshot("recording-after-listening");
     TOUR(game.press("confirmExitToHome"));
     TOUR(game.waitFor("backToHome"));
     screenshot("recording-leave-confirmation");

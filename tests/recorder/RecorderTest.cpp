@@ -251,6 +251,44 @@ TEST_F(Recorder, RecordingInThePopupStopsItsOwnPlaybackAndTheTakeIsPlayedBack) {
     EXPECT_EQ(a->audioSource->clip, a->soundRecorded);
 }
 
+// The page went out of sight mid-take: the take ends there, kept as when its time is up, in
+// the round and in the sound popup alike; the timer that would have ended it is gone.
+TEST_F(Recorder, TimeUpEndsTheTakeAsItsTimerWouldHave) {
+    mic->feed(siren(0.5));
+    a->record();
+    advance(0.7);
+    a->timeUp();
+    EXPECT_FALSE(a->isRecording);
+    EXPECT_FALSE(Globals::isRecording);
+    EXPECT_FALSE(engine::Microphone::IsRecording(""));
+    ASSERT_TRUE(a->soundRecorded);
+    EXPECT_EQ(a->soundRecorded->name, "TempClip");
+    EXPECT_LT(a->soundRecorded->samples(), kRate) << "trimmed, as at the end of its time";
+    ASSERT_EQ(Globals::recordingList.size(), 1u) << "counted as the turn's recording";
+    EXPECT_TRUE(a->isPlaying);
+
+    b->time = 3;
+    mic->feed(siren(0.5));
+    b->recordCat();
+    advance(0.7);
+    b->timeUp();
+    EXPECT_FALSE(b->isRecording);
+    ASSERT_TRUE(b->soundRecorded);
+    EXPECT_EQ(b->soundRecorded->name, "TempClip");
+    EXPECT_LT(b->soundRecorded->samples(), kRate);
+    EXPECT_EQ(Globals::recordingList.size(), 1u) << "a popup take is never the round's";
+    EXPECT_TRUE(b->isPlaying);
+    b->StopPlaying();
+    mic->feed(cuckoo(0.5));
+    b->recordCat(); // a new take, which the first take's timer must not end
+    advance(2.5);
+    EXPECT_TRUE(b->isRecording);
+    b->timeUp();
+    a->timeUp(); // nothing to end
+    EXPECT_FALSE(b->isRecording);
+    EXPECT_EQ(Globals::recordingList.size(), 1u);
+}
+
 TEST_F(Recorder, PlayEditSoundsStopsWhatPlaysAnywhereBeforeItPlaysAgain) {
     a->soundRecorded = clip("A", siren(2.0));
     b->soundRecorded = clip("B", cuckoo(2.0));

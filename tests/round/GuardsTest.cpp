@@ -43,6 +43,7 @@ TEST_F(RoundGuards, RecordingIsRefusedDuringTransitionsAndBlocksTheDoneControl) 
 
     ASSERT_TRUE(untilState(State::PlayerInput));
     EXPECT_FALSE(Globals::globalMutexTransition);
+    listen();
     mic->feed(siren(0.5));
     ASSERT_TRUE(press("record"));
     advance(0.6);
@@ -70,6 +71,7 @@ TEST_F(RoundGuards, SecondRecordingInTheSameQuestionIsCountedOnce) {
     playTurn(siren(0.4));
     ASSERT_TRUE(untilState(State::PlayerInput));
     // Bob records twice: the round must not end before his turn is done.
+    listen();
     mic->feed(cuckoo(0.4));
     ASSERT_TRUE(press("record"));
     advance(0.5);
@@ -115,6 +117,7 @@ TEST_F(RoundGuards, LeavingIsRefusedDuringATransitionAndPossibleAfterIt) {
 TEST_F(RoundGuards, LeavingWhileRecordingEndsTheCapture) {
     startRound();
     ASSERT_TRUE(untilState(State::PlayerInput));
+    listen();
     ASSERT_TRUE(press("record"));
     loop().backToHomeCat();
     advance(0.7);

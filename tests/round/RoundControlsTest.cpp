@@ -2,6 +2,8 @@
 // the next sound, the tutorial overlay and the leave-confirmation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio/AudioRecorder.h"
 #include "effects/UIAnimationManager.h"
 #include "round/MainGameLoop.h"
@@ -53,11 +55,58 @@ TEST_F(RoundControls, PlayOriginalTogglesAndFirstPressRevealsTheRecordButton) {
     EXPECT_FALSE(originalPlaying());
 }
 
+TEST_F(RoundControls, TheRecordButtonAndTheTakesPlayButtonAppearOnlyOnceTheSoundWasHeard) {
+    // Nobody imitates a sound they never heard: at the turn's start neither button shows.
+    // The shown, usable button of that operation in the current player's slot.
+    auto shownButton = [&](const char* op) -> engine::Component* {
+        const AudioRecorder* slot = currentSlot();
+        for (const auto& c : engine::ui::findControls(scene()))
+            for (auto* o = &c.control->gameObject(); o && slot; o = o->parent())
+                if (o == &slot->gameObject() && c.name == op) return c.control;
+        return nullptr;
+    };
+    ASSERT_TRUE(loop().gameLoopUI->activeInHierarchy());
+    EXPECT_EQ(shownButton("record"), nullptr);
+    EXPECT_EQ(shownButton("play"), nullptr);
+    AudioRecorder* slot = currentSlot();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->recordButtonAnimator && slot->playButtonAnimator);
+    auto& recordObject = slot->recordButtonAnimator->gameObject();
+    engine::Button* hidden = recordObject.getComponent<engine::Button>();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(engine::ui::press(*hidden)) << "a press on the parked button does nothing";
+    EXPECT_FALSE(Globals::isRecording);
+
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_NE(shownButton("record"), nullptr) << "the first play brings the record button";
+    EXPECT_EQ(shownButton("play"), nullptr) << "there is no take to play yet";
+    const auto home = recordObject.position;
+    EXPECT_LT(std::abs(home.x), 1000.f);
+
+    mic->feed(siren(0.6));
+    ASSERT_TRUE(press("record"));
+    advance(0.7);
+    ASSERT_TRUE(press("record"));
+    EXPECT_NE(shownButton("play"), nullptr) << "the take can be played back";
+    EXPECT_EQ(recordObject.position, home);
+
+    // The next player's turn starts the same way.
+    ASSERT_TRUE(press("TransitionPlayer"));
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    EXPECT_EQ(shownButton("record"), nullptr);
+    EXPECT_EQ(shownButton("play"), nullptr);
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_NE(shownButton("record"), nullptr);
+}
+
 TEST_F(RoundControls, PlayOriginalStopsThePlaybackOfTheTakeAndPlaysNothingMore) {
+    listen();
+    ASSERT_TRUE(press("playSound"));
+    ASSERT_FALSE(originalPlaying());
     mic->feed(siren(0.6));
     ASSERT_TRUE(press("record"));
     advance(0.4);
-    // While the player records, no sound changes; the first press still reveals the button.
+    // While the player records, no sound changes.
     ASSERT_TRUE(press("playSound"));
     EXPECT_FALSE(originalPlaying());
     EXPECT_TRUE(recordButton()->startStart);
@@ -170,6 +219,71 @@ TEST_F(RoundControls, TheResultsPageLeadsHomeAfterAskingAndItsQuestionGoesWithIt
     EXPECT_EQ(Globals::menuState, Globals::menuTab::main);
     EXPECT_FALSE(shown(loop().currentResultsUI));
     EXPECT_FALSE(shown(loop().confirmNoExitGameplay));
+}
+
+} // namespace
+
+namespace {
+using namespace testsound;
+
+class QuietTakes : public RoundFixture {
+  protected:
+    void SetUp() override {
+        addPlayers({"Ann", "Bob"});
+        makeQuiz({siren(1.0)});
+        startRound();
+        ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    }
+    // The slot's notice, when it is shown.
+    std::string quietNotice() {
+        AudioRecorder* slot = currentSlot();
+        if (!slot) return "";
+        auto* o = slot->gameObject().find("TooQuietText");
+        if (!o || !o->activeInHierarchy()) return "";
+        return o->getComponent<engine::Text>()->text;
+    }
+    void take(const std::vector<float>& samples) {
+        listen();
+        mic->feed(samples);
+        ASSERT_TRUE(press("record"));
+        advance(static_cast<double>(samples.size()) / kRate + 0.2);
+        ASSERT_TRUE(press("record"));
+        ASSERT_FALSE(Globals::isRecording);
+    }
+};
+
+TEST_F(QuietTakes, ATakeTooQuietToKeepIsSaidSoWhileThePlayerCanRecordAgain) {
+    EXPECT_EQ(quietNotice(), "");
+    take(siren(0.8, 0.02f)); // about -34 dBFS at its loudest: nothing is kept
+    EXPECT_EQ(quietNotice(), "Too quiet \u2014 hold the microphone closer and try again");
+    take(siren(0.8)); // a take that is kept
+    EXPECT_EQ(quietNotice(), "") << "the louder take is kept";
+    take(siren(0.8, 0.02f));
+    EXPECT_NE(quietNotice(), "");
+    // The player goes on all the same; the next one starts without the notice.
+    ASSERT_TRUE(press("TransitionPlayer"));
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    EXPECT_EQ(quietNotice(), "");
+    take(siren(0.8, 0.3f));
+    EXPECT_EQ(quietNotice(), "") << "a take that is heard says nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoundControls, PlayingTheSoundDuringTheHandOverDoesNotLoseTheRecordButton) {
+    playTurn(siren(0.6));
+    ASSERT_EQ(Globals::currentState, State::PlayerTransition);
+    ASSERT_TRUE(Globals::globalMutexTransition);
+    // The recording page is still under the leaving "Next player" card.
+    loop().playSound();
+    EXPECT_FALSE(originalPlaying()) << "the turn is not Bob's yet";
+    ASSERT_TRUE(untilState(State::PlayerInput));
+    ASSERT_TRUE(runUntil([] { return !Globals::globalMutexTransition; }));
+    ASSERT_TRUE(press("playSound"));
+    EXPECT_TRUE(originalPlaying());
+    EXPECT_NE(engine::ui::findButton(scene(), "record"), nullptr);
 }
 
 } // namespace

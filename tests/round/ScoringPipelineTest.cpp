@@ -128,6 +128,16 @@ TEST_F(ScoringPipeline, EmptyRecordingIsScoredAsTheSilentClip) {
     EXPECT_EQ(p(0).spectrumData->frames(), (Globals::emptySound->samples() - 1024u) / 256u);
 }
 
+TEST_F(ScoringPipeline, ASilentSoundHasNothingToImitate) {
+    // Silence has frames, none of them loud: a tone against it scores nothing, as against a
+    // sound too short to have frames (and as soundalike-score, which trims it away, says).
+    begin(1, {std::vector<float>(kRate, 0.0f)});
+    EXPECT_GT(loop().audioManager1->ultraData->frames(), 100u);
+    score(0, clip("take", siren(1.0)));
+    ASSERT_TRUE(finished({0}));
+    EXPECT_EQ(p(0).curScore, 0.0f);
+}
+
 TEST_F(ScoringPipeline, TurnWithoutRecordingIsNotScored) {
     begin(1, {siren(1.0)});
     score(0, nullptr);

@@ -6,6 +6,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "round/FinalResultScores.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
@@ -130,12 +131,14 @@ TEST_F(WholeGame, ThreePlayersTwoSoundsFromStartToFinalRanking) {
         // The first results save the finished tutorial once; later results save nothing.
         if (sound == 0) {
             EXPECT_TRUE(Globals::tutorialFinished);
+            engine::ObjectStoreWriter::flush();
             ASSERT_TRUE(std::filesystem::exists(settings));
             EXPECT_TRUE(engine::ObjectStore::load("GameSettings", {}).value("boolVar1", false));
             std::filesystem::remove(settings);
         }
         ASSERT_TRUE(press("changeState"));
     }
+    engine::ObjectStoreWriter::flush();
     EXPECT_FALSE(std::filesystem::exists(settings));
 
     ASSERT_EQ(Globals::currentState, State::endResults);

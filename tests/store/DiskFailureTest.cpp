@@ -16,6 +16,7 @@
 
 #include "audio/SaveWav.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/TaskPool.h"
 #include "engine/Ui.h"
 #include "state/Subsection.h"
@@ -95,6 +96,7 @@ class DataDisk {
 // bytes.
 std::map<std::string, std::pair<std::size_t, std::size_t>> filesOf(const fs::path& dir) {
     std::map<std::string, std::pair<std::size_t, std::size_t>> out;
+    engine::ObjectStoreWriter::flush();
     for (const auto& f : fs::recursive_directory_iterator(dir))
         if (f.is_regular_file() && f.path().filename() != "soundalike.log") {
             const std::string bytes = fileBytes(f.path());
@@ -124,6 +126,7 @@ class DiskFailure : public StoreFixture {
         q->soundName = "Mine";
         catalog.back()->questionList.push_back(q);
         EXPECT_TRUE(GameState().SaveCatalog(catalog));
+        engine::ObjectStoreWriter::flush(); // on disk before the disk fails
         return catalog;
     }
 

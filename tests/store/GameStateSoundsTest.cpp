@@ -2,10 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -15,6 +11,7 @@
 #include "state/AudioClipFile.h"
 #include "state/Subsection.h"
 #include "store/SavedSoundLoader.h"
+#include "support/StalledReads.h"
 #include "support/StoreFixture.h"
 
 using engine::LogLevel;
@@ -38,22 +35,6 @@ class FileSizeLimit {
 
   private:
     rlimit old_{};
-};
-// Ends, when the test ends, every decoding that waits on a pipe.
-class StuckFile {
-  public:
-    explicit StuckFile(std::filesystem::path p) : path_(std::move(p)) {}
-    ~StuckFile() { release(); }
-    void release() const {
-        for (int i = 0; i < 2000 && engine::TaskPool::running() > 0; ++i) {
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-  private:
-    std::filesystem::path path_;
 };
 } // namespace
 
@@ -134,10 +115,10 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
         writeSound(id, 0.05f);
         sounds.push_back(sound(id));
     }
-    // A file whose decoding never ends by itself: reading a pipe waits for a writer.
+    // A file whose decoding does not end by itself (and is not there once it does).
     std::filesystem::remove(soundFile(100015));
-    ASSERT_EQ(::mkfifo(soundFile(100015).c_str(), 0644), 0);
-    StuckFile stuck(soundFile(100015));
+    StalledReads stuck({soundFile(100015)});
+    const auto began = std::chrono::steady_clock::now();
     auto catalog = runWith({{{"catName", "A"}, {"questionList", sounds}}});
     EXPECT_FALSE(Globals::globalMutex) << "the menu's presses are not held back";
 
@@ -153,7 +134,14 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     EXPECT_TRUE(SavedSoundLoader::waitsForAny(std::vector{kept[0], kept[29]}));
     EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 14);
     EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 30);
-    waitForSounds(2);
+    // Given up once it has taken the time limit on the wall clock.
+    while (SavedSoundLoader::loading() &&
+           std::chrono::steady_clock::now() - began < std::chrono::seconds(20)) {
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+              SavedSoundLoader::kFileTimeLimit);
     EXPECT_FALSE(SavedSoundLoader::waitsForAny(kept));
     EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
     EXPECT_TRUE(log.has(LogLevel::Error, "NoAudioClipFound s100015 , 100015"));
@@ -170,4 +158,23 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     EXPECT_FALSE(SavedSoundLoader::waitsForAny(again[0]->questionList));
     EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 0);
     EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
+}
+
+TEST_F(GameStateSounds, AReadSlowerThanTheGameClockIsStillAttached) {
+    // A headless run steps its clock as fast as it can: a file that takes a moment to read
+    // (a long one, a slow disk) outlasts the time limit in game time, never on the wall.
+    startUp();
+    writeSound(100001);
+    StalledReads slow({soundFile(100001)});
+    const auto catalog = runWith({{{"catName", "A"}, {"questionList", {sound(100001)}}}});
+    for (int frame = 0; frame < 60 * (SavedSoundLoader::kFileTimeLimit + 2); ++frame)
+        engine->frame(1.0f / 60.0f);
+    ASSERT_TRUE(SavedSoundLoader::waitsFor(*catalog[0]->questionList[0]));
+    slow.release();
+    waitForSounds(2);
+    EXPECT_FALSE(log.has(LogLevel::Error, "no result in time"));
+    ASSERT_NE(catalog[0]->questionList[0]->sound, nullptr);
+    EXPECT_NE(catalog[0]->questionList[0]->sound, emptyClip);
+    EXPECT_EQ(catalog[0]->questionList[0]->sound->samples(),
+              engine::AudioFileLoader::loadWav(soundFile(100001))->samples());
 }

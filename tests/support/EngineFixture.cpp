@@ -41,6 +41,7 @@ int LogCapture::count(engine::LogLevel level, const std::string& text) const {
 
 EngineFixture::EngineFixture() {
     engine::Paths::setDataDir(dataDir.path());
+    engine::Paths::setStateDir(dataDir.path()); // the log beside the documents, for a look
     engine::Log::setConsoleLevel(engine::LogLevel::Warning);
     engine::Random::seed(12345);
     engine::CrashReport::clearMetadata();
@@ -61,4 +62,5 @@ EngineFixture::~EngineFixture() {
     engine::TaskPool::waitAll();
     engine::Microphone::setSource(nullptr);
     engine::Paths::setDataDir({});
+    engine::Paths::setStateDir({});
 }

@@ -176,8 +176,15 @@ void RoundFixture::advanceWatching(double seconds) {
     runUntil([&] { return engine->timeExact() >= end; }, seconds + 1);
 }
 
+void RoundFixture::listen() {
+    if (engine::ui::findButton(scene(), "record")) return;
+    ASSERT_TRUE(press("playSound"));
+    ASSERT_NE(engine::ui::findButton(scene(), "record"), nullptr) << "the sound was heard";
+}
+
 void RoundFixture::playTurn(const std::vector<float>& imitation) {
     ASSERT_EQ(Globals::currentState, Globals::State::PlayerInput);
+    listen();
     mic->feed(imitation);
     ASSERT_TRUE(press("record"));
     ASSERT_TRUE(Globals::isRecording);

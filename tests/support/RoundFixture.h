@@ -63,7 +63,10 @@ class RoundFixture : public EngineFixture {
     std::vector<StateChange> changes;
     void advanceWatching(double seconds);
 
-    // One turn: feeds the samples, records them, stops, and presses the done control.
+    // A turn's record button shows once the sound was played: presses "Play the sound" unless
+    // it shows already.
+    void listen();
+    // One turn: listens, feeds the samples, records them, stops, and presses the done control.
     void playTurn(const std::vector<float>& imitation);
     // Waits in the results until every score is in and the rows are shown.
     bool waitForResults();

@@ -9,6 +9,7 @@
 
 #include "audio/SaveWav.h"
 #include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/TaskPool.h"
 #include "engine/Ui.h"
 #include "state/AudioClipFile.h"
@@ -90,6 +91,7 @@ nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids
 }
 
 std::string fileBytes(const std::filesystem::path& p) {
+    engine::ObjectStoreWriter::flush();
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -196,15 +198,18 @@ void StoreFixture::advancePaced(double seconds) {
 }
 
 nlohmann::json StoreFixture::readDocument(const std::string& key) const {
+    engine::ObjectStoreWriter::flush();
     std::ifstream in(dataDir.path() / key);
     return nlohmann::json::parse(in);
 }
 
 void StoreFixture::writeDocument(const std::string& key, const std::string& text) const {
+    engine::ObjectStoreWriter::flush(); // no save of the game's comes after it
     std::ofstream(dataDir.path() / key) << text;
 }
 
 std::filesystem::path StoreFixture::soundFile(int64_t id) const {
+    engine::ObjectStoreWriter::flush(); // what is on disk at the path, once the saves are done
     return dataDir.path() / "sounds" / (std::to_string(id) + ".wav");
 }
 

@@ -25,7 +25,7 @@ using Names = std::vector<std::pair<std::string, std::vector<int64_t>>>;
 Names namesOf(const GameState::Catalog& catalog);
 // A category of stored sounds as the catalog document holds it.
 nlohmann::json category(const std::string& name, const std::vector<int64_t>& ids);
-// The bytes of a file; empty when it cannot be read.
+// The bytes of a file, once the queued saves are on disk; empty when it cannot be read.
 std::string fileBytes(const std::filesystem::path& p);
 
 // Things at a document's name that exist but cannot be read as a document: a folder (with a
@@ -57,6 +57,7 @@ class StoreFixture : public EngineFixture {
     // Frames of 1/60 s, paced the same way, for `seconds` of game time.
     void advancePaced(double seconds);
 
+    // Documents and files on disk, once the queued saves are done.
     nlohmann::json readDocument(const std::string& key) const;
     void writeDocument(const std::string& key, const std::string& text) const;
     std::filesystem::path soundFile(int64_t id) const;

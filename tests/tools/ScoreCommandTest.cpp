@@ -2,10 +2,14 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/CompareScript.h"
@@ -35,10 +40,16 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome run(std::vector<std::string> args) {
+Outcome run(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = runScoreCommand(args, out, err);
+    const int status = runScoreCommand(args, in, out, err);
     return {status, out.str(), err.str()};
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A rising whistle: a different pitch every quarter second.
@@ -106,8 +117,8 @@ TEST_F(ScoreCommand, BadArgumentsPrintUsageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {o},
-        {o, i, i},
         {"--accuracy", "fine", o, i},
+        {"--accuracy", o, i, "--no-trim", "--accuracy"},
         {"--difficulty=extreme", o, i},
         {o, i, "--difficulty"},
         {"--json=yes", o, i},
@@ -118,7 +129,7 @@ TEST_F(ScoreCommand, BadArgumentsPrintUsageAndExitTwo) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("usage: soundalike-score"), std::string::npos);
+        EXPECT_NE(r.err.find("Usage: soundalike-score"), std::string::npos);
     }
 }
 
@@ -140,13 +151,38 @@ TEST_F(ScoreCommand, UnreadableFilesAreNamedOnOneLineAndExitOne) {
     }
 }
 
+TEST_F(ScoreCommand, APipeIsRefusedWithoutWaitingForAWriter) {
+    const fs::path pipe = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // Should the command wait on the pipe after all, a writer comes and the test fails instead
+    // of hanging.
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!ended) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const Outcome r = run({pipe.string(), file("original.wav")});
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "soundalike-score: cannot read " + pipe.string() + ": it is not a regular file\n");
+}
+
 TEST_F(ScoreCommand, HelpAndVersion) {
     Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: soundalike-score [OPTION]... ORIGINAL IMITATION...\n", 0), 0u);
     EXPECT_NE(r.out.find("--no-trim"), std::string::npos);
     r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("soundalike-score ") + SOUNDALIKE_VERSION + "\n");
+    EXPECT_EQ(r.out.rfind(std::string("soundalike-score ") + SOUNDALIKE_VERSION + "\n", 0), 0u);
+    EXPECT_NE(r.out.find("License GPLv3+"), std::string::npos);
 }
 
 TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
@@ -154,6 +190,10 @@ TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
     EXPECT_EQ(run({o, o}).out, "99.999\n");
     EXPECT_EQ(run({"--no-trim", file("stereo.wav"), o}).out, "99.999\n");
     EXPECT_EQ(run({file("empty.wav"), o}).out, "0.000\n"); // nothing to imitate
+    // Silence is nothing to imitate either, trimmed away or not, as in a round.
+    const std::string quiet = silence("quiet.wav", 44100, 1).string(), t = tone(44100);
+    EXPECT_EQ(run({quiet, t}).out, "0.000\n");
+    EXPECT_EQ(run({"--no-trim", quiet, t}).out, "0.000\n");
 
     // The same computation done by hand: original with its loudness list, then the mimic.
     SoundData a, b;
@@ -181,21 +221,80 @@ TEST_F(ScoreCommand, PrintsTheScoreTheGameWouldGive) {
     EXPECT_LT(expected, 99.0f);
 }
 
-TEST_F(ScoreCommand, JsonCarriesFramesShiftAndRecords) {
+TEST_F(ScoreCommand, JsonCarriesTheSettingsTheUnitsAndEveryFrameInSeconds) {
     const Outcome r =
-        run({"--json", "--accuracy", "basic", file("original.wav"), file("imitation.wav")});
+        run({"--json", "--accuracy=basic", file("original.wav"), file("imitation.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["format_version"], 1);
+    EXPECT_EQ(doc["original"], file("original.wav"));
+    EXPECT_EQ(doc["imitation"], file("imitation.wav"));
+    EXPECT_EQ(doc["settings"],
+              nlohmann::json({{"accuracy", "basic"}, {"difficulty", "easy"}, {"trim", true}}));
+    EXPECT_EQ(doc["sample_rate"], 44100);
+    EXPECT_EQ(doc["hop"], 512);
+    EXPECT_EQ(doc["window"], 1024);
+    EXPECT_DOUBLE_EQ(doc["frame_seconds"].get<double>(), 512.0 / 44100);
     EXPECT_EQ(doc["original_frames"], (44100 - 1024) / 512);
     EXPECT_EQ(doc["imitation_frames"], (40000 - 1024) / 512);
-    EXPECT_TRUE(doc["shift"].is_number_integer());
+    EXPECT_DOUBLE_EQ(doc["shift_seconds"].get<double>(), doc["shift"].get<int>() * 512.0 / 44100);
     EXPECT_TRUE(doc["score"].is_number());
     ASSERT_EQ(doc["matched_data"].size(), doc["original_frames"].get<size_t>());
-    const auto& record = doc["matched_data"][40];
-    for (const char* key : {"origIndex", "mimicIndex", "scoreVal", "scoreRound", "scorePenalty",
-                            "normAmp", "matched"})
-        EXPECT_TRUE(record.contains(key)) << key;
-    EXPECT_EQ(doc["matched_data"][0]["matched"], false); // cut at the start
+    int paired = 0;
+    for (size_t k = 0; k < doc["matched_data"].size(); ++k) {
+        const auto& m = doc["matched_data"][k];
+        // Every record names its own frame, paired or not.
+        EXPECT_EQ(m["original_frame"], k);
+        EXPECT_DOUBLE_EQ(m["original_time"].get<double>(), k * 512.0 / 44100);
+        if (m["paired"].get<bool>()) {
+            ++paired;
+            EXPECT_GE(m["round"].get<int>(), 1);
+            EXPECT_DOUBLE_EQ(m["imitation_time"].get<double>(),
+                             m["imitation_frame"].get<int>() * 512.0 / 44100);
+            EXPECT_TRUE(m["distance"].is_number());
+        } else {
+            EXPECT_EQ(m["round"], 0);
+            EXPECT_TRUE(m["imitation_frame"].is_null() && m["imitation_time"].is_null());
+        }
+        for (const char* key : {"loudness", "penalty", "counted"})
+            EXPECT_TRUE(m.contains(key)) << key;
+    }
+    EXPECT_GT(paired, 40);
+    EXPECT_EQ(doc["matched_data"][0]["counted"], false); // cut at the start
+}
+
+// Several imitations against one original: one line each, in the order given, each the line
+// a call of its own gives; "-" is standard input, and after "--" a name is a file.
+TEST_F(ScoreCommand, ScoresSeveralImitationsInOrderAndReadsStandardInput) {
+    const std::string o = file("original.wav"), i = file("imitation.wav");
+    const std::string alone = run({o, i}).out;
+    ASSERT_EQ(run({o, o}).out, "99.999\n");
+    EXPECT_EQ(run({o, i, o, i}).out, alone + "99.999\n" + alone);
+    const std::string bytes = slurp(i);
+    EXPECT_EQ(run({o, "-"}, bytes).out, alone);
+    EXPECT_EQ(run({"-", o}, slurp(o)).out, "99.999\n") << "the original from standard input";
+    EXPECT_EQ(run({"-", "-"}, bytes).out, "99.999\n") << "read once, used twice";
+    const Outcome json = run({"--json", o, "-", i}, bytes);
+    std::istringstream lines(json.out);
+    std::string first, second;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second));
+    EXPECT_EQ(nlohmann::json::parse(first)["imitation"], "-");
+    EXPECT_EQ(nlohmann::json::parse(second)["imitation"], i);
+
+    const fs::path dashed = dir / "--json";
+    fs::copy_file(i, dashed, fs::copy_options::overwrite_existing);
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir);
+    EXPECT_EQ(run({"--", o, "--json"}).out, alone);
+    fs::current_path(cwd);
+
+    // The first imitation that cannot be read stops the run after the lines before it.
+    const Outcome broken = run({o, i, file("malformed.wav"), o});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, alone);
+    EXPECT_NE(broken.err.find(file("malformed.wav")), std::string::npos);
+    EXPECT_EQ(run({o, "-"}, "").status, 1) << "empty standard input";
+    EXPECT_EQ(run({o, "-"}, "not a sound").status, 1);
 }
 
 TEST_F(ScoreCommand, TrimsTheSilenceAroundBothSoundsAsTheGameDoes) {
@@ -286,4 +385,19 @@ TEST_F(ScoreCommand, RunningOutOfMemoryIsOneLineAndExitOne) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "soundalike-score: not enough memory to score " + p.string() + " against " +
                         file("original.wav") + "\n");
+}
+
+// A result that never reached its reader is a failure: the program says so on stderr.
+TEST_F(ScoreCommand, AFailedWriteToStandardOutputExitsOne) {
+    const std::string bin = std::string("'") + SOUNDALIKE_SCORE_BINARY + "' ";
+    const std::string pair = "'" + file("original.wav") + "' '" + file("imitation.wav") + "'";
+    for (const std::string& args : {pair, std::string("--help"), std::string("--version")}) {
+        const fs::path err = dir / "full-stderr.txt";
+        const int status =
+            std::system((bin + args + " >/dev/full 2>'" + err.string() + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+        EXPECT_EQ(slurp(err).rfind("soundalike-score: write error", 0), 0u) << args;
+        EXPECT_EQ(std::system((bin + args + " >/dev/null").c_str()), 0) << args;
+    }
 }

@@ -7,12 +7,14 @@
 
 #include "audio/SaveWav.h"
 #include "audio/WavData.h"
+#include "engine/ObjectStoreWriter.h"
 #include "support/StoreFixture.h"
 
 using engine::LogLevel;
 
 namespace {
 std::vector<uint8_t> bytesOf(const std::filesystem::path& p) {
+    engine::ObjectStoreWriter::flush();
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -57,6 +59,7 @@ TEST_F(SaveWavTest, WritesTrimmedMonoFileUnderTheIdentifier) {
     EXPECT_EQ(sampleAt(b, 2), 16383);
 
     ASSERT_TRUE(SaveWav::Save2("100001.WAV", clipOf(values, 1)));
+    engine::ObjectStoreWriter::flush();
     EXPECT_TRUE(std::filesystem::exists(sounds() / "100001.WAV"));
     EXPECT_FALSE(std::filesystem::exists(sounds() / "100001.WAV.wav"));
 }

@@ -80,11 +80,18 @@ const withTimeout = (promise, ms, what) => {
   })]).finally(() => clearTimeout(timer));
 };
 
+// Serves the site (server.mjs) for every test; returns its address.
+let server = null;
+export async function serve(site) {
+  server = await new SiteServer(site).start();
+  run.url = server.url;
+  return run.url;
+}
+
 // Runs every registered test in every chosen engine; exits with the outcome.
 export async function runAll(site, shotsRoot) {
   fs.mkdirSync(shotsRoot, { recursive: true });
-  const server = await new SiteServer(site).start();
-  run.url = server.url;
+  if (!server) await serve(site);
   const wanted = process.env.SOUNDALIKE_ENGINES ? process.env.SOUNDALIKE_ENGINES.split(',') : null;
   const only = process.env.SOUNDALIKE_BROWSER_TEST;
   for (const name of wanted || []) if (!engines.some((e) => e.name === name)) throw new Error('no engine ' + name);

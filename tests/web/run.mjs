@@ -12,10 +12,15 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { cores, open, picture, run, runAll, test, writeWav } from './harness.mjs';
+import { cores, open, picture, run, runAll, serve, test, writeWav } from './harness.mjs';
+import { startTests } from './start.mjs';
+import { fitTest } from './fit.mjs';
+import { secondTab } from './locks.mjs';
+import { captureTests, microphoneFiles } from './capture.mjs';
 
 const [site, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
+const url = await serve(site);
 
 // A two-tone call, 1.5 s, that the fake microphone plays over and over.
 const micFile = path.join(shots, 'microphone.wav');
@@ -215,6 +220,22 @@ test('offline-start', async ({ context, page, game }) => {
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
 });
+
+// Starting, updating, keeping the recordings, staying awake, installing (start.mjs); every page
+// fits every phone (fit.mjs); a second tab (locks.mjs). They use what only Chromium's driver
+// offers (its DevTools protocol, pages of one context side by side, viewport changes).
+const siteDir = path.resolve(site);
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const driverOnly = { engines: ['chromium'], why: "it uses what only Chromium's driver offers" };
+for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
+  test(name, body, { ...args, ...driverOnly });
+test('fit', fitTest({ url, shots }), { ...microphone, ...driverOnly });
+test('second-tab', secondTab(url), driverOnly);
+
+// The microphone's takes read back from the storage (capture.mjs), in every engine.
+const microphoneSounds = microphoneFiles(shots);
+for (const { name, microphone: sound, body } of captureTests(url))
+  test(name, body, { microphone: microphoneSounds[sound] });
 
 // The desktop's scores, worked out once for every engine.
 const desktopScores = new Map();

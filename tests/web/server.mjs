@@ -1,6 +1,6 @@
 // The browser tests' web host: serves the site on localhost with the two headers that make the
-// page cross-origin isolated, as scripts/serve-web.sh does, and gives the tests three things
-// no browser driver offers in every engine alike:
+// page cross-origin isolated and each file's compressed copy, as scripts/serve-web.sh does,
+// and gives the tests three things no browser driver offers in every engine alike:
 // - scripts that run in the page before ours (`inject`: put at the top of index.html, on every
 //   load, as a browser's own "init scripts" are),
 // - files of the harness at /harness/NAME (a WAV for the microphone),
@@ -61,17 +61,28 @@ export class SiteServer {
       res.writeHead(404, this.headers('text/plain'));
       return res.end('Not found');
     }
-    let body = fs.readFileSync(file);
+    const headers = this.headers(types[path.extname(file)] || 'application/octet-stream');
+    let body = null;
     if (path.basename(file) === 'index.html' && this.inject.length) {
       const scripts = this.inject.map((s) => `<script>${s.replace(/<\//g, '<\\/')}</script>`).join('');
-      body = Buffer.from(body.toString().replace(/<head>/i, (head) => head + scripts));
+      body = Buffer.from(fs.readFileSync(file).toString().replace(/<head>/i, (head) => head + scripts));
+    } else {
+      // The file's brotli or gzip copy beside it, to a browser that takes it.
+      const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.split(';')[0].trim());
+      for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']])
+        if (!harness && accepted.includes(encoding) && fs.existsSync(file + suffix)) {
+          body = fs.readFileSync(file + suffix);
+          headers['Content-Encoding'] = encoding;
+          break;
+        }
+      body ??= fs.readFileSync(file);
     }
-    res.writeHead(200, { ...this.headers(types[path.extname(file)] || 'application/octet-stream'),
-                         'Content-Length': body.length });
+    res.writeHead(200, { ...headers, 'Content-Length': body.length });
     res.end(req.method === 'HEAD' ? undefined : body);
   }
   headers(type) {
-    const h = { 'Content-Type': type, 'Cache-Control': 'no-cache', 'Cross-Origin-Resource-Policy': 'same-origin' };
+    const h = { 'Content-Type': type, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
+                'Cross-Origin-Resource-Policy': 'same-origin' };
     if (this.isolated) {
       h['Cross-Origin-Opener-Policy'] = 'same-origin';
       h['Cross-Origin-Embedder-Policy'] = 'require-corp';

@@ -1,0 +1,115 @@
+#include "platform/web/WebCapture.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/sdl/PlatformLog.h"
+
+namespace platform {
+
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+static_assert(offsetof(WebCapture::Ring, capacity) == 5 * 4);
+static_assert(offsetof(WebCapture::Ring, samples) == 64, "the page's script reads the ring here");
+
+WebCapture::WebCapture() : ring_(std::make_unique<Ring>()) {}
+
+WebCapture::~WebCapture() {
+    stop();
+}
+
+bool WebCapture::start() {
+    if (refused_) return false;
+    if (open_) return true;
+    open_ = true;
+    ended_ = false;
+    overflowed_ = false;
+    // What an earlier capture left in the ring is not this take's.
+    ring_->taken.store(ring_->written.load(std::memory_order_acquire), std::memory_order_release);
+    lostAtStart_ = ring_->lost.load(std::memory_order_acquire);
+    ring_->state.store(Opening, std::memory_order_release);
+    resampler_.reset();
+    resamplerRate_ = 0;
+    const int asked = EM_ASM_INT(
+        {
+            if (!window.soundalikeMicrophone) return 0;
+            window.soundalikeMicrophone.start(HEAPU8.buffer, $0);
+            return 1;
+        },
+        ring_.get());
+    if (!asked) {
+        logWarning("The page has no microphone script");
+        refused_ = true;
+        open_ = false;
+        return false;
+    }
+    return true;
+}
+
+void WebCapture::stop() {
+    if (!open_) return;
+    open_ = false;
+    EM_ASM({ window.soundalikeMicrophone&& window.soundalikeMicrophone.stop(); });
+}
+
+bool WebCapture::delivering() const {
+    return open_ && ring_->state.load(std::memory_order_acquire) == Running;
+}
+
+void WebCapture::poll() {
+    if (!open_) return;
+    const std::int32_t state = ring_->state.load(std::memory_order_acquire);
+    if (state == Refused) {
+        logWarning("The microphone was refused or is missing");
+        refused_ = true;
+        stop();
+        return;
+    }
+    const std::uint32_t written = ring_->written.load(std::memory_order_acquire);
+    std::uint32_t taken = ring_->taken.load(std::memory_order_relaxed);
+    const std::uint32_t lost = ring_->lost.load(std::memory_order_acquire);
+    if (lost != lostAtStart_ && !overflowed_) {
+        // The worklet found the ring full: blocks are missing from here on. The take keeps
+        // what came before the gap and nothing after it.
+        logWarning("The microphone's samples were not read in time; the take stops at the gap");
+        overflowed_ = true;
+    }
+    std::uint32_t count = written - taken;
+    while (count > 0) {
+        const std::uint32_t at = taken % kCapacity;
+        const std::uint32_t n = std::min(count, kCapacity - at);
+        if (!overflowed_) deliver(ring_->samples + at, n);
+        taken += n;
+        count -= n;
+    }
+    ring_->taken.store(taken, std::memory_order_release);
+    if (state == Ended && !ended_) {
+        logInfo("The browser ended the microphone's stream");
+        ended_ = true;
+    }
+}
+
+void WebCapture::deliver(const float* samples, std::size_t n) {
+    if (!sink_) return;
+    const int rate = ring_->rate.load(std::memory_order_acquire);
+    if (rate == kRate || rate <= 0) {
+        sink_->push(samples, n);
+        return;
+    }
+    if (resamplerRate_ != rate) {
+        resampler_.emplace(rate);
+        resamplerRate_ = rate;
+        if (!resampler_->error().empty())
+            logWarning("The microphone's rate cannot be converted: " + resampler_->error());
+    }
+    converted_.clear();
+    if (!resampler_->error().empty() ||
+        !resampler_->push(samples, static_cast<long>(n), false, converted_))
+        return;
+    for (float& v : converted_)
+        v = std::clamp(v, -1.f, 1.f);
+    sink_->push(converted_.data(), converted_.size());
+}
+
+} // namespace platform
