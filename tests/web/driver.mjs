@@ -142,7 +142,9 @@ export class WebGame {
     await this.page.keyboard.type(text, { delay: 100 });
     await this.page.waitForTimeout(120);
     await this.page.keyboard.press('Enter');
-    await this.until(async () => { const c = await this.find(field); return !c || c.label === text; },
-                     3000, `${field} to hold "${text}"`);
+    let held = null;
+    await this.until(async () => { const c = await this.find(field); held = c && c.label; return !c || c.label === text; },
+                     3000, `${field} to hold "${text}"`)
+      .catch((e) => { throw new Error(`${e.message} (it holds "${held}")`); });
   }
 }

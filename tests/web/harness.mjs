@@ -6,11 +6,16 @@
 //   microphone        a WAV file that the microphone plays
 //   refuseMicrophone  the browser refuses the microphone
 //   engines, why      the engines it runs in, and why it runs in no other
+//   lean              true: the other engines run it only with SOUNDALIKE_EVERY_ENGINE=1 (the
+//                     tests' time on a two-core machine is kept for what differs by engine)
+//   failsIn           {engine: why}: a known fault of that engine's set-up, not of the game's;
+//                     it runs there only when named or with SOUNDALIKE_EVERY_ENGINE=1
 //   needs             what an engine must offer (ime, cpuThrottle, refuseMicrophone)
 //   sharedMemory      false: WebKit started without SharedArrayBuffer
 //   args, prefs       Chromium's flags, Firefox's preferences
 //   timeout           in ms (default 4 minutes)
 //   measure           a measurement: run only when named, or with SOUNDALIKE_BROWSER_TEST=all
+// SOUNDALIKE_BROWSER_TEST may name several tests, with commas between.
 // A list of Chromium flags in place of the options is read for the fake or refused microphone.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -65,7 +70,12 @@ export async function open(page, game) {
   return Date.now() - t0;
 }
 
-function skipReason(t, engine) {
+function skipReason(t, engine, named) {
+  const every = process.env.SOUNDALIKE_EVERY_ENGINE === '1';
+  const fails = (t.options.failsIn || {})[engine.name];
+  if (fails && !named && !every) return fails + ' (run it by name to see)';
+  if (t.options.lean && engine.name !== 'chromium' && !every)
+    return 'the same in every engine, checked in chromium (SOUNDALIKE_EVERY_ENGINE=1 runs it here)';
   if (t.options.engines && !t.options.engines.includes(engine.name))
     return t.options.why || `runs in ${t.options.engines.join(' and ')} only`;
   const needs = [...(t.options.needs || []), ...(t.options.refuseMicrophone ? ['refuseMicrophone'] : [])];
@@ -119,8 +129,8 @@ export async function runAll(site, shotsRoot) {
     fs.mkdirSync(run.shots, { recursive: true });
     shot = 0;
     for (const t of tests) {
-      if (only ? only !== 'all' && only !== t.name : t.options.measure) continue;
-      const reason = skipReason(t, engine);
+      if (only ? only !== 'all' && !only.split(',').includes(t.name) : t.options.measure) continue;
+      const reason = skipReason(t, engine, !!only && only.split(',').includes(t.name));
       if (reason) {
         console.log(`skip [${engine.name}] ${t.name}: ${reason}`);
         skipped++;

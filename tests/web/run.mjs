@@ -7,7 +7,8 @@
 // Chromium. A test an engine cannot run says why in one line.
 // Usage: node run.mjs SITE_DIR SHOTS_DIR [DESKTOP_SCORE_TOOL SOUNDS_DIR]
 //   SOUNDALIKE_ENGINES=chromium,firefox,webkit  the engines (default: every one installed)
-//   SOUNDALIKE_BROWSER_TEST=NAME                 one test by name (`all`: with the measurements)
+//   SOUNDALIKE_BROWSER_TEST=NAME,...             the tests by name (`all`: with the measurements)
+//   SOUNDALIKE_EVERY_ENGINE=1                    the lean tests (checked in Chromium) everywhere
 //   SOUNDALIKE_CPU_SLOWDOWN=4                    Chromium plays on a CPU four times slower
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -68,7 +69,7 @@ test('four-players-frames', async ({ context, page, game }) => {
   // The target holds for a phone or a desktop machine; a two-core test runner shares its cores
   // between the browser, its software renderer and the scoring, and only reports the figure.
   if (cores >= 4 && stats.busy_fps < 50) throw new Error('the page ran ' + stats.busy_fps + ' fps while scoring');
-}, microphone);
+}, { ...microphone, lean: true });
 
 test('own-sound-kept', async ({ context, page, game }) => {
   await open(page, game);
@@ -81,8 +82,8 @@ test('own-sound-kept', async ({ context, page, game }) => {
   await game.tap('saveCatName');
   await game.tap('disablePop');
   await game.tap('addOne');
-  const nameField = (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI'));
-  if (!nameField) throw new Error('no name field in the sound popup');
+  const nameField = await game.until(async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI')),
+                                     5000, 'the name field of the sound popup');
   await game.type(nameField.name, 'Whistle');
   await game.tap('recordCat');
   await game.until(() => game.capturing(), 10000, 'the microphone to open');
@@ -205,7 +206,7 @@ test('microphone-refused', async ({ page, game }) => {
   await game.tap('recordCat');
   await game.waitForText('No microphone found', true, 15000);
   await picture(page, 'microphone-refused');
-}, { refuseMicrophone: true });
+}, { refuseMicrophone: true, lean: true });
 
 test('offline-start', async ({ context, page, game }) => {
   await open(page, game);
@@ -234,8 +235,148 @@ test('second-tab', secondTab(url), driverOnly);
 
 // The microphone's takes read back from the storage (capture.mjs), in every engine.
 const microphoneSounds = microphoneFiles(shots);
+// WebKitGTK itself loses blocks of the harness's microphone (a stream played from a file in a
+// sound context of its own): a bare AudioWorklet fed by that stream, with none of the game's
+// code, shows the same steps (6 in 4 s of the chord, up to 0.43).
+const streamSteps = { webkit: "WebKitGTK loses blocks of the harness's file microphone before the game sees them" };
 for (const { name, microphone: sound, body } of captureTests(url))
-  test(name, body, { microphone: microphoneSounds[sound] });
+  test(name, body, { microphone: microphoneSounds[sound], failsIn: streamSteps });
+
+// A phone's browser may grant a shared memory of a few hundred megabytes only (iOS Safari
+// refuses larger maxima with "Out of memory", and may keep a page's memory over a reload):
+// the game asks for little enough to start in a page whose WebAssembly.Memory refuses a
+// shared maximum over 600 MB, and starts so ten times in a row.
+function grantLittleMemory(limit) {
+  limit = Number(sessionStorage.getItem('soundalike-test-memory')) || limit; // set by the test
+  const Native = WebAssembly.Memory;
+  window.soundalikeMemoryAsked = [];
+  const Limited = function Memory(descriptor) {
+    const maximum = (descriptor.maximum ?? descriptor.initial) * 65536;
+    window.soundalikeMemoryAsked.push({ maximum, shared: !!descriptor.shared });
+    if (descriptor.shared && maximum > limit) throw new RangeError('Out of memory');
+    return new Native(descriptor);
+  };
+  Limited.prototype = Native.prototype;
+  WebAssembly.Memory = Limited;
+}
+const memoryLimit = 600 * 1024 * 1024;
+
+test('little-memory', async ({ context, page, game }) => {
+  await context.addInitScript(grantLittleMemory, memoryLimit);
+  const times = [await open(page, game)];
+  for (let i = 0; i < 10; ++i) {
+    const t0 = Date.now();
+    await page.reload();
+    await game.waitFor('setMenu', 'Play', 60000).catch(async (e) => {
+      const shown = await page.evaluate(() => document.getElementById('status-text').textContent).catch(() => '?');
+      throw new Error(`reload ${i + 1}: ${e.message} (the page says "${shown}")`);
+    });
+    times.push(Date.now() - t0);
+  }
+  const asked = await page.evaluate(() => window.soundalikeMemoryAsked);
+  const shared = asked.filter((m) => m.shared);
+  if (!shared.length) throw new Error('the page made no shared memory (the wrapper saw nothing)');
+  console.log(`     shared maximum ${(shared[0].maximum / 2 ** 20).toFixed(0)} MB; ` +
+              `started 11 times, each in ${Math.min(...times)}–${Math.max(...times)} ms`);
+  // The words the page shows when the browser refuses it all the same.
+  // (Set in the page: a service worker may serve the page as first loaded, scripts and all.)
+  await page.evaluate((limit) => sessionStorage.setItem('soundalike-test-memory', String(limit)), 64 * 1024 * 1024);
+  await page.reload();
+  await page.waitForFunction(() => /could not start: the browser did not give it the memory/.test(
+    document.getElementById('status-text').textContent), null, { timeout: 15000 });
+}, { ...microphone, timeout: 360000 });
+
+// The program's memory at its largest, in a game of nine at Detailed of sounds of 10 s (a
+// recorded original of 10 s, nine takes of the round's full 10 s): the figure the shared
+// memory's maximum is set from (platform/web/CMakeLists.txt).
+function keepMemories() {
+  const Native = WebAssembly.Memory;
+  window.soundalikeMemories = [];
+  const Kept = function Memory(descriptor) {
+    const m = new Native(descriptor);
+    window.soundalikeMemories.push(m);
+    return m;
+  };
+  Kept.prototype = Native.prototype;
+  WebAssembly.Memory = Kept;
+}
+test('memory-peak', async ({ context, page, game }) => {
+  await context.addInitScript(keepMemories);
+  await open(page, game);
+  const size = () => page.evaluate(() => Math.max(...window.soundalikeMemories.map((m) => m.buffer.byteLength)));
+  const atStart = await size();
+  await game.tap('setMenu', 'Categories');
+  await game.tap('addCat');
+  await game.tap('editPage', 'Untitled');
+  await game.tap('enablePopDelayed');
+  await page.waitForTimeout(600);
+  await game.type('inputReciever', 'Long');
+  await game.tap('saveCatName');
+  await game.tap('disablePop');
+  await game.tap('addOne');
+  const nameField = await game.until(async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI')),
+                                     5000, 'the name field of the sound popup');
+  await game.type(nameField.name, 'Ten');
+  await game.tap('recordCat');
+  await game.until(() => game.capturing(), 10000, 'the microphone to open');
+  await page.waitForTimeout(10500);
+  if (await game.capturing()) await game.tap('recordCat');
+  await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
+  await game.tap('saveAndCloseEditablePopUp');
+  await page.waitForTimeout(1000);
+  await game.tap('exitSub').catch(() => {});
+  await game.tap('exitCat').catch(() => {});
+  await game.waitFor('setMenu', 'Play', 10000);
+  await game.setAccuracy('Detailed');
+  const players = ['Ann', 'Bob', 'Cid', 'Dee', 'Eve', 'Fay', 'Gus', 'Hal', 'Ivy'];
+  await game.playGame(players, 'Long', 1, 9000); // the round's takes end at 10 s; the tap takes 0.5 s
+  await game.waitFor('changeState', '', 120000);
+  await page.waitForTimeout(2000);
+  const peak = await size();
+  const scores = (await game.texts()).filter((t) => /%$/.test(t));
+  console.log(`     memory: ${(atStart / 2 ** 20).toFixed(0)} MB at the start, ${(peak / 2 ** 20).toFixed(0)} MB ` +
+              `after a game of ${players.length} at Detailed with takes of 10 s (${scores.length} scores)`);
+}, { ...microphone, measure: true, timeout: 600000 });
+
+// A browser that cannot play says what it lacks and what to try, within a few seconds: an
+// http:// address that is not this machine's (no secure context), no WebGL 2, no AudioWorklet.
+function takeAwayFeature() {
+  const lack = new URLSearchParams(location.search).get('lack');
+  if (lack === 'webgl2') {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+    };
+  }
+  if (lack === 'worklet') delete window.AudioWorkletNode;
+}
+async function cannotPlayWithin(page, address, words, ms) {
+  const t0 = Date.now();
+  await page.goto(address);
+  const text = () => page.evaluate(() => document.getElementById('status-text').textContent);
+  await page.waitForFunction((w) => new RegExp(w).test(document.getElementById('status-text').textContent), words.source, { timeout: ms })
+    .catch(async () => { throw new Error(`after ${ms} ms the page at ${address} says "${await text()}"`); });
+  const shown = await text();
+  console.log(`     after ${Date.now() - t0} ms: "${shown}"`);
+  return shown;
+}
+const insecureHost = 'soundalike.test';
+test('cannot-play', async ({ context, page }) => {
+  await context.addInitScript(takeAwayFeature);
+  const port = new URL(run.url).port;
+  const cases = [
+    [`http://${insecureHost}:${port}/`, /cannot play in this browser: it has no secure connection.*https:\/\//],
+    [run.url + '?lack=webgl2', /cannot play in this browser: it has no WebGL 2 graphics.*another browser/],
+    [run.url + '?lack=worklet', /cannot play in this browser: it has no sound recording through an AudioWorklet.*another browser/],
+  ];
+  for (const [address, words] of cases) await cannotPlayWithin(page, address, words, 5000);
+}, { engines: ['chromium'], why: 'the words come from the page, the same in every engine; webkit has its own case',
+     args: [`--host-resolver-rules=MAP ${insecureHost} 127.0.0.1`] });
+
+// WebKit without SharedArrayBuffer (Safari on a page that is not cross-origin isolated).
+test('cannot-play-no-shared-memory', async ({ page }) => {
+  await cannotPlayWithin(page, run.url, /cannot play in this browser: .*SharedArrayBuffer.*another browser/, 5000);
+}, { engines: ['webkit'], why: 'only WebKit can be started without SharedArrayBuffer', sharedMemory: false });
 
 // The desktop's scores, worked out once for every engine.
 const desktopScores = new Map();

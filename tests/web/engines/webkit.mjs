@@ -1,7 +1,9 @@
 // WebKitGTK's MiniBrowser (Safari's engine) through WebKitWebDriver and selenium-webdriver, on
-// the harness's X display at pixel ratio 3 (GDK_SCALE), the window at a phone's size as far as
+// the harness's X display (at pixel ratio 1: its software renderer draws 4 frames a second at
+// GDK_SCALE=3, 17 at 1; SOUNDALIKE_WEBKIT_SCALE sets it), the window at a phone's size as far as
 // its toolbar lets it. WebKitGTK has no touch input without a touchscreen: a tap is the mouse
-// (the game takes both). Its mock microphone beeps, so the page's microphone plays the test's
+// (the game takes both), and one on a text field focuses the page's keyboard field as a touch
+// does. Its mock microphone beeps, so the page's microphone plays the test's
 // WAV (page-scripts.mjs). SharedArrayBuffer is on only with JSC_useSharedArrayBuffer=1 in its
 // environment (Safari turns it on for cross-origin isolated pages); `sharedMemory: false`
 // starts it without, as a browser that cannot give the game its threads.
@@ -69,8 +71,17 @@ class WebKitPage extends PageBase {
   async touch(x, y, holdMs = 100) {
     const at = { x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT };
     await this.driver.actions().move(at).press().perform();
-    await this.waitForTimeout(holdMs);
+    // Held over a frame or two of this slow software renderer.
+    await this.waitForTimeout(Math.max(holdMs, 250));
     await this.driver.actions().move(at).release().perform();
+    // A tap on a text field focuses the page's hidden field that brings up the keyboard, as
+    // the page does from an iPhone's touch (boot.js): a mouse does not.
+    await this.driver.executeScript(`
+      const [x, y] = arguments, map = window.soundalikeUiMap ? soundalikeUiMap() : null;
+      const r = (map && map.pixelRatio) || 1, field = document.getElementById('keyboard');
+      const over = ((map && map.controls) || []).some((c) => c.kind === 'input' && x * r >= c.x &&
+        x * r < c.x + c.width && y * r >= c.y && y * r < c.y + c.height);
+      if (over && field && document.activeElement !== field) field.focus({ preventScroll: true });`, x, y);
   }
 }
 
@@ -90,7 +101,7 @@ export default {
       server.addScript(microphoneFromFile, '/harness/microphone.wav');
     }
     const port = await freePort();
-    const env = { ...process.env, GDK_SCALE: '3' };
+    const env = { ...process.env, GDK_SCALE: process.env.SOUNDALIKE_WEBKIT_SCALE || '1' };
     if (sharedMemory) env.JSC_useSharedArrayBuffer = '1';
     else delete env.JSC_useSharedArrayBuffer;
     const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
