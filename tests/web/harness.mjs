@@ -6,8 +6,9 @@
 //   microphone        a WAV file that the microphone plays
 //   refuseMicrophone  the browser refuses the microphone
 //   engines, why      the engines it runs in, and why it runs in no other
-//   lean              true: the other engines run it only with SOUNDALIKE_EVERY_ENGINE=1 (the
-//                     tests' time on a two-core machine is kept for what differs by engine)
+//   everyEngine       true: Firefox and WebKit run it too; a test without it runs there only
+//                     when named or with SOUNDALIKE_EVERY_ENGINE=1 (a two-core machine's time
+//                     is kept for what differs by engine: the rest is the game's own code)
 //   failsIn           {engine: why}: a known fault of that engine's set-up, not of the game's;
 //                     it runs there only when named or with SOUNDALIKE_EVERY_ENGINE=1
 //   needs             what an engine must offer (ime, cpuThrottle, refuseMicrophone)
@@ -74,10 +75,10 @@ function skipReason(t, engine, named) {
   const every = process.env.SOUNDALIKE_EVERY_ENGINE === '1';
   const fails = (t.options.failsIn || {})[engine.name];
   if (fails && !named && !every) return fails + ' (run it by name to see)';
-  if (t.options.lean && engine.name !== 'chromium' && !every)
-    return 'the same in every engine, checked in chromium (SOUNDALIKE_EVERY_ENGINE=1 runs it here)';
   if (t.options.engines && !t.options.engines.includes(engine.name))
     return t.options.why || `runs in ${t.options.engines.join(' and ')} only`;
+  if (!t.options.everyEngine && engine.name !== 'chromium' && !every && !named)
+    return 'checked in chromium (its name or SOUNDALIKE_EVERY_ENGINE=1 runs it here)';
   const needs = [...(t.options.needs || []), ...(t.options.refuseMicrophone ? ['refuseMicrophone'] : [])];
   for (const need of needs) if (engine.lacks[need]) return engine.lacks[need];
   return null;

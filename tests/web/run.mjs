@@ -8,7 +8,8 @@
 // Usage: node run.mjs SITE_DIR SHOTS_DIR [DESKTOP_SCORE_TOOL SOUNDS_DIR]
 //   SOUNDALIKE_ENGINES=chromium,firefox,webkit  the engines (default: every one installed)
 //   SOUNDALIKE_BROWSER_TEST=NAME,...             the tests by name (`all`: with the measurements)
-//   SOUNDALIKE_EVERY_ENGINE=1                    the lean tests (checked in Chromium) everywhere
+//   SOUNDALIKE_EVERY_ENGINE=1                    every test in every engine (by default Firefox
+//                                                and WebKit run those marked everyEngine)
 //   SOUNDALIKE_CPU_SLOWDOWN=4                    Chromium plays on a CPU four times slower
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -31,6 +32,9 @@ writeWav(micFile, 1.5, (t) => {
   return 12000 / 32767 * env * Math.sin(2 * Math.PI * f * t);
 });
 const microphone = { microphone: micFile };
+// What differs by engine, run in Firefox and WebKit too: the game by taps, the storage over a
+// reload, the offline start, a steady take, the start with little memory.
+const everyEngine = { everyEngine: true };
 // Tests of the game's own handling, which is the same code in every engine.
 const chromiumOnly = { engines: ['chromium'], why: "the game's own input handling, the same in every engine: checked in chromium" };
 
@@ -52,7 +56,7 @@ test('whole-game', async ({ context, page, game }) => {
   await picture(page, 'final');
   await game.tap('backToHomeCat');
   await game.waitFor('setMenu', 'Play', 20000);
-}, microphone);
+}, { ...microphone, ...everyEngine });
 
 test('four-players-frames', async ({ context, page, game }) => {
   await open(page, game);
@@ -69,7 +73,7 @@ test('four-players-frames', async ({ context, page, game }) => {
   // The target holds for a phone or a desktop machine; a two-core test runner shares its cores
   // between the browser, its software renderer and the scoring, and only reports the figure.
   if (cores >= 4 && stats.busy_fps < 50) throw new Error('the page ran ' + stats.busy_fps + ' fps while scoring');
-}, { ...microphone, lean: true });
+}, microphone);
 
 test('own-sound-kept', async ({ context, page, game }) => {
   await open(page, game);
@@ -91,6 +95,11 @@ test('own-sound-kept', async ({ context, page, game }) => {
   await game.tap('recordCat');
   await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
   await game.tap('saveAndCloseEditablePopUp');
+  // The page is rebuilt after a save: meanwhile its controls show that they wait.
+  for (const name of ['exitSub', 'addOne']) {
+    const c = await game.find(name);
+    if (!c || c.enabled !== false) throw new Error(name + ' looks pressable while the page is rebuilt');
+  }
   await page.waitForTimeout(1500);
   await game.until(() => page.evaluate(() => window.soundalikePersisted && soundalikePersisted()), 10000,
                    'the browser storage to be written');
@@ -104,7 +113,7 @@ test('own-sound-kept', async ({ context, page, game }) => {
   if (files.length !== 1) throw new Error('the data folder holds ' + files.length + ' recordings');
   const size = await page.evaluate((f) => Module.FS.stat('/data/sounds/' + f).size, files[0]);
   if (size <= 44) throw new Error('the kept recording is empty');
-}, microphone);
+}, { ...microphone, ...everyEngine });
 
 // A slow device draws fewer pixels from some moment on; a tap made just before that moment
 // still lands where the finger was.
@@ -206,7 +215,7 @@ test('microphone-refused', async ({ page, game }) => {
   await game.tap('recordCat');
   await game.waitForText('No microphone found', true, 15000);
   await picture(page, 'microphone-refused');
-}, { refuseMicrophone: true, lean: true });
+}, { refuseMicrophone: true });
 
 test('offline-start', async ({ context, page, game }) => {
   await open(page, game);
@@ -220,7 +229,7 @@ test('offline-start', async ({ context, page, game }) => {
   await page.reload();
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
-});
+}, everyEngine);
 
 // Starting, updating, keeping the recordings, staying awake, installing (start.mjs); every page
 // fits every phone (fit.mjs); a second tab (locks.mjs). They use what only Chromium's driver
@@ -240,7 +249,7 @@ const microphoneSounds = microphoneFiles(shots);
 // code, shows the same steps (6 in 4 s of the chord, up to 0.43).
 const streamSteps = { webkit: "WebKitGTK loses blocks of the harness's file microphone before the game sees them" };
 for (const { name, microphone: sound, body } of captureTests(url))
-  test(name, body, { microphone: microphoneSounds[sound], failsIn: streamSteps });
+  test(name, body, { microphone: microphoneSounds[sound], failsIn: streamSteps, everyEngine: name === 'capture-chord' });
 
 // A phone's browser may grant a shared memory of a few hundred megabytes only (iOS Safari
 // refuses larger maxima with "Out of memory", and may keep a page's memory over a reload):
@@ -284,7 +293,7 @@ test('little-memory', async ({ context, page, game }) => {
   await page.reload();
   await page.waitForFunction(() => /could not start: the browser did not give it the memory/.test(
     document.getElementById('status-text').textContent), null, { timeout: 15000 });
-}, { ...microphone, timeout: 360000 });
+}, { ...microphone, ...everyEngine, timeout: 360000 });
 
 // The program's memory at its largest, in a game of nine at Detailed of sounds of 10 s (a
 // recorded original of 10 s, nine takes of the round's full 10 s): the figure the shared
@@ -376,7 +385,7 @@ test('cannot-play', async ({ context, page }) => {
 // WebKit without SharedArrayBuffer (Safari on a page that is not cross-origin isolated).
 test('cannot-play-no-shared-memory', async ({ page }) => {
   await cannotPlayWithin(page, run.url, /cannot play in this browser: .*SharedArrayBuffer.*another browser/, 5000);
-}, { engines: ['webkit'], why: 'only WebKit can be started without SharedArrayBuffer', sharedMemory: false });
+}, { engines: ['webkit'], why: 'only WebKit can be started without SharedArrayBuffer', sharedMemory: false, everyEngine: true });
 
 // The desktop's scores, worked out once for every engine.
 const desktopScores = new Map();

@@ -167,8 +167,11 @@
     window.soundalikeCannotPlay = reason;
     console.error('Soundalike could not start: ' + reason);
   }
+  // (Engines name the place of a refused memory differently: the program's script, or the
+  // page that made the constructor; its words say what it was.)
   window.addEventListener('error', (e) => {
-    if (!started && /soundalike(\.worker)?\.js$/.test(e.filename || '')) couldNotStart(e.message || String(e.error));
+    const what = e.message || String(e.error);
+    if (!started && (/soundalike(\.worker)?\.js$/.test(e.filename || '') || /out of memory/i.test(what))) couldNotStart(what);
   });
   loadProgram();
 
