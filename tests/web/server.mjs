@@ -67,6 +67,14 @@ export class SiteServer {
       const scripts = this.inject.map((s) => `<script>${s.replace(/<\//g, '<\\/')}</script>`).join('');
       body = Buffer.from(fs.readFileSync(file).toString().replace(/<head>/i, (head) => head + scripts));
     } else {
+      // A copy the browser holds of this version needs no second download.
+      const modified = Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000;
+      headers['Last-Modified'] = new Date(modified).toUTCString();
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      if (!harness && since >= modified) {
+        res.writeHead(304, headers);
+        return res.end();
+      }
       // The file's brotli or gzip copy beside it, to a browser that takes it.
       const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.split(';')[0].trim());
       for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']])
