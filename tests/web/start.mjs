@@ -332,8 +332,9 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         await game.until(awake, 3000, 'the screen to be held again');
       }
     });
+    // Held from the first turn on (a turn's start and its recording), not while the game is set up.
     for (const [step, on] of during)
-      if (on !== step.startsWith('recording')) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
+      if (on !== /^(turn-start|recording)-/.test(step)) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
     await game.waitFor('changeState', '', 60000);
     if (!(await awake())) throw new Error('the screen is let go before the final ranking');
     await game.tap('changeState');
