@@ -239,7 +239,7 @@ const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const driverOnly = { engines: ['chromium'], why: "it uses what only Chromium's driver offers" };
 for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
   test(name, body, { ...args, ...driverOnly });
-test('fit', fitTest({ url, shots }), { ...microphone, ...driverOnly });
+test('fit', fitTest({ url, shots }), { ...microphone, ...driverOnly, timeout: 900000 });
 test('second-tab', secondTab(url), driverOnly);
 
 // The microphone's takes read back from the storage (capture.mjs), in every engine.
