@@ -129,11 +129,12 @@ export async function runAll(site, shotsRoot) {
     run.shots = path.join(shotsRoot, engine.name);
     fs.mkdirSync(run.shots, { recursive: true });
     shot = 0;
+    const skips = new Map(); // why: the tests skipped for it, told once per engine
     for (const t of tests) {
       if (only ? only !== 'all' && !only.split(',').includes(t.name) : t.options.measure) continue;
       const reason = skipReason(t, engine, !!only && only.split(',').includes(t.name));
       if (reason) {
-        console.log(`skip [${engine.name}] ${t.name}: ${reason}`);
+        skips.set(reason, [...(skips.get(reason) || []), t.name]);
         skipped++;
         continue;
       }
@@ -157,6 +158,7 @@ export async function runAll(site, shotsRoot) {
       }
       if (session) await withTimeout(session.close(), 20000, 'closing the browser').catch(() => {});
     }
+    for (const [why, names] of skips) console.log(`skip [${engine.name}] ${names.join(', ')}: ${why}`);
     console.log(`     ${engine.name}: ${((Date.now() - started) / 1000).toFixed(0)} s`);
   }
   if (display) display.stop();
