@@ -21,6 +21,10 @@ PACKAGES=(
   help2man lintian appstream desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   emscripten node-acorn chromium fonttools brotli librsvg2-bin
+  # The browser tests' other engines: Firefox ESR, and WebKitGTK's MiniBrowser (Safari's
+  # engine, in libwebkit2gtk-4.1-0) with its WebDriver; Firefox plays sound into a PulseAudio
+  # server of the tests' own.
+  firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 pulseaudio
 )
 # The browser tests run on Node.js with npm (the machine's own when it has them).
 if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi

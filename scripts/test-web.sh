@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the web site and plays it in Debian's Chromium as a phone (tests/web/run.mjs): a
-# whole game by taps through the microphone, a recording kept over a reload, a refused
-# microphone, an offline start, and every test sound pair scored as the desktop scores it.
-# Needs the desktop build in build/ (for the score comparison). Screenshots go to
-# build-web/browser-shots/. `test-web.sh build` only builds; `test-web.sh run` only runs.
+# Builds the web site and plays it as a phone (tests/web/run.mjs) in every engine a phone has
+# that is installed: Debian's Chromium, Firefox ESR and WebKitGTK's MiniBrowser (Safari's
+# engine). A whole game by taps through the microphone, a recording kept over a reload, the
+# microphone's takes read back and checked, an offline start, a start with little memory,
+# the words of a browser that cannot play, and every test sound pair scored as the desktop
+# scores it. Needs the desktop build in build/ (for the score comparison). Screenshots go to
+# build-web/browser-shots/ENGINE/. `test-web.sh build` only builds; `test-web.sh run` only
+# runs. SOUNDALIKE_ENGINES=chromium,webkit picks engines, SOUNDALIKE_BROWSER_TEST=NAME a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -16,14 +19,6 @@ if [[ "$step" != run ]]; then
     (cd tests/web && npm ci --no-audit --no-fund --silent)
 fi
 [[ "$step" == build ]] && exit 0
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-bash scripts/serve-web.sh "$port" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://localhost:$port/')" \
-        2>/dev/null && break
-    sleep 0.1
-done
-node tests/web/run.mjs "http://localhost:$port/" "$root/build-web/browser-shots" \
+# The harness serves the site itself (tests/web/server.mjs), as scripts/serve-web.sh does.
+node tests/web/run.mjs "$root/build-web/site" "$root/build-web/browser-shots" \
     "$root/build/tools/soundalike-score" "$sounds"

@@ -179,8 +179,8 @@ async function recordOwnSound(page, game, category, name, ms, stall = false, sto
     await game.tap('editPage', category);
   }
   await game.tap('addOne');
-  const nameField = (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI'));
-  if (!nameField) throw new Error('no name field in the sound popup');
+  const nameField = await game.until(async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI')),
+                                     5000, 'the name field of the sound popup');
   await game.type(nameField.name, name);
   await game.tap('recordCat');
   await game.until(() => game.capturing(), 10000, 'the microphone to open');

@@ -1,5 +1,6 @@
 // Taps the web build's controls by name, as the desktop's window tests click them: the page
-// lists the shown controls with their boxes (window.soundalikeUiMap), in canvas pixels.
+// lists the shown controls with their boxes (window.soundalikeUiMap), in canvas pixels. The
+// page is any engine's (engines/page.mjs).
 export class WebGame {
   constructor(page) { this.page = page; }
 
@@ -63,11 +64,7 @@ export class WebGame {
   // A finger on the control's middle for a few frames, then lifted, as a player taps.
   async touch(map, c) {
     const ratio = map.pixelRatio || 1;
-    const point = { x: (c.x + c.width / 2) / ratio, y: (c.y + c.height / 2) / ratio };
-    if (!this.cdp) this.cdp = await this.page.context().newCDPSession(this.page);
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-    await this.page.waitForTimeout(100);
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await this.page.touch((c.x + c.width / 2) / ratio, (c.y + c.height / 2) / ratio, 100);
   }
 
   // Steps the settings page's accuracy selector to the wanted item and keeps it.
@@ -88,8 +85,9 @@ export class WebGame {
     throw new Error('the accuracy ' + accuracy + ' is not offered');
   }
 
-  // Enters the players, starts a random game of `sounds` sounds of a category, and plays one
-  // turn of every player (the original heard, a take of `takeMs`, Done).
+  // Enters the players, starts a game of a category's sounds (`sounds`: how many, drawn at
+  // random, or a list of their names), and plays one turn of every player (the original
+  // heard, a take of `takeMs`, Done).
   async playGame(players, category, sounds, takeMs, onRecording) {
     await this.tap('setMenu', 'Play');
     await this.waitFor('countField');
@@ -105,11 +103,18 @@ export class WebGame {
     await this.waitFor('chooseSub', category);
     if (onRecording) await onRecording('categories');
     await this.tap('chooseSub', category);
-    await this.tap('chooseRandomSounds');
-    await this.waitFor('numQuestions');
-    if (onRecording) await onRecording('set-up');
-    await this.type('numQuestions', String(sounds));
-    await this.tap('StartGame');
+    if (Array.isArray(sounds)) {
+      await this.tap('ChooseQuestions');
+      for (const sound of sounds) await this.tap('toggleChange', sound);
+      if (onRecording) await onRecording('set-up');
+      await this.tap('StartGameChoosenQuestions');
+    } else {
+      await this.tap('chooseRandomSounds');
+      await this.waitFor('numQuestions');
+      if (onRecording) await onRecording('set-up');
+      await this.type('numQuestions', String(sounds));
+      await this.tap('StartGame');
+    }
     for (const [i, who] of players.entries()) {
       await this.waitFor('TransitionPlayer', who, 60000);
       await this.waitForText('Next player', false, 20000);
@@ -142,7 +147,9 @@ export class WebGame {
     await this.page.keyboard.type(text, { delay: 100 });
     await this.page.waitForTimeout(120);
     await this.page.keyboard.press('Enter');
-    await this.until(async () => { const c = await this.find(field); return !c || c.label === text; },
-                     3000, `${field} to hold "${text}"`);
+    let held = null;
+    await this.until(async () => { const c = await this.find(field); held = c && c.label; return !c || c.label === text; },
+                     3000, `${field} to hold "${text}"`)
+      .catch((e) => { throw new Error(`${e.message} (it holds "${held}")`); });
   }
 }

@@ -1,107 +1,64 @@
-// The browser tests of the web build, in Debian's Chromium as a phone (390 × 844 at pixel
-// ratio 3, touch): a whole game of two players through the microphone, a sound of one's own
-// kept over a reload, a refused microphone, offline start, and the scores against the desktop.
-// Usage: node run.mjs SITE_URL SHOTS_DIR [DESKTOP_SCORE_TOOL SOUNDS_DIR]
-import { chromium } from 'playwright-core';
+// The browser tests of the web build, in every engine a phone has (harness.mjs): Chromium,
+// Firefox ESR and WebKitGTK's MiniBrowser (Safari's engine), as a phone of 390 × 844 page
+// pixels at pixel ratio 3. A whole game of two players through the microphone, a sound of
+// one's own kept over a reload, a refused microphone, offline start, a start where the browser
+// grants little memory, the words shown where the game cannot play, and the scores against the
+// desktop; the game's own input handling (density changes, key bursts, a phone's keyboard) in
+// Chromium. A test an engine cannot run says why in one line.
+// Usage: node run.mjs SITE_DIR SHOTS_DIR [DESKTOP_SCORE_TOOL SOUNDS_DIR]
+//   SOUNDALIKE_ENGINES=chromium,firefox,webkit  the engines (default: every one installed)
+//   SOUNDALIKE_BROWSER_TEST=NAME,...             the tests by name (`all`: with the measurements)
+//   SOUNDALIKE_EVERY_ENGINE=1                    every test in every engine (by default Firefox
+//                                                and WebKit run those marked everyEngine)
+//   SOUNDALIKE_CPU_SLOWDOWN=4                    Chromium plays on a CPU four times slower
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { WebGame } from './driver.mjs';
+import { cores, open, picture, run, runAll, serve, test, writeWav } from './harness.mjs';
 import { startTests } from './start.mjs';
 import { fitTest } from './fit.mjs';
 import { secondTab } from './locks.mjs';
 import { captureTests, microphoneFiles } from './capture.mjs';
 
-const [url, shots, scoreTool, soundsDir] = process.argv.slice(2);
+const [site, shots, scoreTool, soundsDir] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+const url = await serve(site);
 
 // A two-tone call, 1.5 s, that the fake microphone plays over and over.
-function writeMicrophoneWav(file) {
-  const rate = 44100, n = Math.round(rate * 1.5);
-  const data = Buffer.alloc(44 + n * 2);
-  data.write('RIFF', 0); data.writeUInt32LE(36 + n * 2, 4); data.write('WAVE', 8);
-  data.write('fmt ', 12); data.writeUInt32LE(16, 16); data.writeUInt16LE(1, 20);
-  data.writeUInt16LE(1, 22); data.writeUInt32LE(rate, 24); data.writeUInt32LE(rate * 2, 28);
-  data.writeUInt16LE(2, 32); data.writeUInt16LE(16, 34); data.write('data', 36);
-  data.writeUInt32LE(n * 2, 40);
-  for (let i = 0; i < n; ++i) {
-    const t = i / rate, f = t % 0.75 < 0.3 ? 660 : 520;
-    const env = Math.min(1, (t % 0.75) * 40) * Math.max(0, 1 - (t % 0.75) / 0.5);
-    data.writeInt16LE(Math.round(12000 * env * Math.sin(2 * Math.PI * f * t)), 44 + i * 2);
-  }
-  fs.writeFileSync(file, data);
-}
-
 const micFile = path.join(shots, 'microphone.wav');
-writeMicrophoneWav(micFile);
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const baseArgs = ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
-let failures = 0;
+writeWav(micFile, 1.5, (t) => {
+  const f = t % 0.75 < 0.3 ? 660 : 520;
+  const env = Math.min(1, (t % 0.75) * 40) * Math.max(0, 1 - (t % 0.75) / 0.5);
+  return 12000 / 32767 * env * Math.sin(2 * Math.PI * f * t);
+});
+const microphone = { microphone: micFile };
+// What differs by engine, run in Firefox and WebKit too: the game by taps, the storage over a
+// reload, the offline start, a steady take, the start with little memory.
+const everyEngine = { everyEngine: true };
+// Tests of the game's own handling, which is the same code in every engine.
+const chromiumOnly = { engines: ['chromium'], why: "the game's own input handling, the same in every engine: checked in chromium" };
 
-const only = process.env.SOUNDALIKE_BROWSER_TEST; // one test by name, when set
-async function test(name, body, launchArgs = []) {
-  if (only && only !== name) return;
-  const browser = await chromium.launch({ executablePath: chromiumPath, args: [...baseArgs, ...launchArgs] });
-  const context = await browser.newContext(phone);
-  const page = await context.newPage();
-  // SOUNDALIKE_CPU_SLOWDOWN=4 plays the page on a CPU four times slower, as an old phone.
-  const slowdown = Number(process.env.SOUNDALIKE_CPU_SLOWDOWN || 0);
-  if (slowdown > 1)
-    await (await context.newCDPSession(page)).send('Emulation.setCPUThrottlingRate', { rate: slowdown });
-  const log = [];
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  const started = Date.now();
-  try {
-    await body({ context, page, game: new WebGame(page), log });
-    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    failures++;
-    console.log(`FAIL ${name}: ${e.message}`);
-    await page.screenshot({ path: path.join(shots, `failed-${name}.png`) }).catch(() => {});
-    console.log(log.slice(-20).map((l) => '  | ' + l).join('\n'));
-  }
-  await browser.close();
-}
-
-const microphone = ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-                    `--use-file-for-fake-audio-capture=${micFile}`];
-let shot = 0;
-const picture = (page, name) => page.screenshot({ path: path.join(shots, `${String(++shot).padStart(2, '0')}-${name}.png`) });
-
-async function open(page, game) {
-  const t0 = Date.now();
-  await page.goto(url);
-  await game.waitFor('setMenu', 'Play', 60000);
-  return Date.now() - t0;
-}
-
-await test('whole-game', async ({ context, page, game }) => {
-  await context.grantPermissions(['microphone'], { origin: new URL(url).origin });
+test('whole-game', async ({ context, page, game }) => {
   const firstLoad = await open(page, game);
   console.log(`     first page drawn ${firstLoad} ms after the page was asked for`);
   await picture(page, 'main');
-  await game.playGame(['Ann', 'Bob'], 'Animals', 1, 2500, (name) => picture(page, name));
+  await game.playGame(['Ann', 'Bob'], 'Animals', ['Cow Moo'], 2500, (name) => picture(page, name));
   await game.waitFor('changeState', '', 60000);
   await page.waitForTimeout(2000);
   await picture(page, 'results');
   const scores = (await game.texts()).filter((t) => /%$/.test(t));
   console.log(`     turn scores: ${scores.join(', ')}`);
   if (scores.length !== 2) throw new Error('the results show ' + scores.length + ' scores');
-  if (!scores.some((s) => parseFloat(s) > 0)) throw new Error('every imitation scored 0');
+  if (!scores.every((s) => parseFloat(s) > 0)) throw new Error('an imitation scored 0: the take held nothing');
   await game.tap('changeState');
   await game.waitFor('backToHomeCat', '', 30000);
   await page.waitForTimeout(2000);
   await picture(page, 'final');
   await game.tap('backToHomeCat');
   await game.waitFor('setMenu', 'Play', 20000);
-}, microphone);
+}, { ...microphone, ...everyEngine });
 
-await test('four-players-frames', async ({ context, page, game }) => {
-  await context.grantPermissions(['microphone'], { origin: new URL(url).origin });
+test('four-players-frames', async ({ context, page, game }) => {
   await open(page, game);
   await game.setAccuracy('Detailed');
   await game.playGame(['Ann', 'Bob', 'Cid', 'Dee'], 'Vehicles', 1, 1500);
@@ -118,8 +75,7 @@ await test('four-players-frames', async ({ context, page, game }) => {
   if (cores >= 4 && stats.busy_fps < 50) throw new Error('the page ran ' + stats.busy_fps + ' fps while scoring');
 }, microphone);
 
-await test('own-sound-kept', async ({ context, page, game }) => {
-  await context.grantPermissions(['microphone'], { origin: new URL(url).origin });
+test('own-sound-kept', async ({ context, page, game }) => {
   await open(page, game);
   await game.tap('setMenu', 'Categories');
   await game.tap('addCat');
@@ -130,8 +86,8 @@ await test('own-sound-kept', async ({ context, page, game }) => {
   await game.tap('saveCatName');
   await game.tap('disablePop');
   await game.tap('addOne');
-  const nameField = (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI'));
-  if (!nameField) throw new Error('no name field in the sound popup');
+  const nameField = await game.until(async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI')),
+                                     5000, 'the name field of the sound popup');
   await game.type(nameField.name, 'Whistle');
   await game.tap('recordCat');
   await game.until(() => game.capturing(), 10000, 'the microphone to open');
@@ -157,11 +113,11 @@ await test('own-sound-kept', async ({ context, page, game }) => {
   if (files.length !== 1) throw new Error('the data folder holds ' + files.length + ' recordings');
   const size = await page.evaluate((f) => Module.FS.stat('/data/sounds/' + f).size, files[0]);
   if (size <= 44) throw new Error('the kept recording is empty');
-}, microphone);
+}, { ...microphone, ...everyEngine });
 
 // A slow device draws fewer pixels from some moment on; a tap made just before that moment
 // still lands where the finger was.
-await test('density-change-during-tap', async ({ context, page, game }) => {
+test('density-change-during-tap', async ({ context, page, game }) => {
   await context.addInitScript(() => { window.soundalikePixelRatio = 3; });
   await open(page, game);
   await page.waitForTimeout(300);
@@ -182,11 +138,11 @@ await test('density-change-during-tap', async ({ context, page, game }) => {
   await mouse(['mousemove', 'mouseup']);
   await game.waitFor('addCat', '', 10000);
   await game.until(async () => (await game.map()).pixelRatio === 1, 10000, 'the page to draw fewer pixels');
-});
+}, chromiumOnly);
 
 // Keys that arrive together before one frame (a slow frame, a fast typist) all count, in order,
 // each with the keys that were held when it came.
-await test('keys-in-a-burst', async ({ page, game }) => {
+test('keys-in-a-burst', async ({ page, game }) => {
   await open(page, game);
   await game.tap('setMenu', 'Play');
   await game.type('countField', '12');
@@ -206,11 +162,11 @@ await test('keys-in-a-burst', async ({ page, game }) => {
   await game.until(async () => (held = (await game.find('countField')).label) === '7', 3000,
                    'the field to hold what was typed')
     .catch((e) => { throw new Error(e.message + ' (it holds "' + held + '")'); });
-});
+}, chromiumOnly);
 
 // A phone's keyboard composes a word letter by letter and deletes through the text field
 // itself: the name comes out once, as typed.
-await test('phone-keyboard', async ({ context, page, game }) => {
+test('phone-keyboard', async ({ page, game }) => {
   await open(page, game);
   await game.tap('setMenu', 'Play');
   await game.type('countField', '2');
@@ -227,7 +183,7 @@ await test('phone-keyboard', async ({ context, page, game }) => {
   if (focused !== 'keyboard') throw new Error('the tap on the name field did not bring up the keyboard');
   await game.until(async () => (await game.map()).controls.some((c) => c.kind === 'input'), 3000, 'the field');
   await page.waitForTimeout(300);
-  const cdp = await context.newCDPSession(page);
+  const cdp = await page.cdp();
   for (const word of ['A', 'An', 'Ann']) {
     await cdp.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
     await page.waitForTimeout(120);
@@ -249,9 +205,9 @@ await test('phone-keyboard', async ({ context, page, game }) => {
                    !(await game.find('playerName')), 3000, 'the name to be entered')
     .catch((e) => { throw new Error(e.message + ' (the field holds "' + held + '")'); });
   if (held !== 'Ane') throw new Error('the name came out as "' + held + '"');
-});
+}, { needs: ['ime'] });
 
-await test('microphone-refused', async ({ page, game }) => {
+test('microphone-refused', async ({ page, game }) => {
   await open(page, game);
   await game.tap('setMenu', 'Categories');
   await game.tap('editPage', 'Animals');
@@ -259,9 +215,9 @@ await test('microphone-refused', async ({ page, game }) => {
   await game.tap('recordCat');
   await game.waitForText('No microphone found', true, 15000);
   await picture(page, 'microphone-refused');
-}, ['--deny-permission-prompts']);
+}, { refuseMicrophone: true });
 
-await test('offline-start', async ({ context, page, game }) => {
+test('offline-start', async ({ context, page, game }) => {
   await open(page, game);
   await page.evaluate(async () => {
     const reg = await navigator.serviceWorker.ready;
@@ -273,31 +229,183 @@ await test('offline-start', async ({ context, page, game }) => {
   await page.reload();
   await game.waitFor('setMenu', 'Play', 60000);
   await picture(page, 'offline');
-});
+}, everyEngine);
 
-// Starting, updating, keeping the recordings, staying awake, installing (start.mjs).
-const siteDir = process.env.SOUNDALIKE_SITE || new URL('../../build-web/site/', import.meta.url).pathname;
+// Starting, updating, keeping the recordings, staying awake, installing (start.mjs); every page
+// fits every phone (fit.mjs); a second tab (locks.mjs). They use what only Chromium's driver
+// offers (its DevTools protocol, pages of one context side by side, viewport changes).
+const siteDir = path.resolve(site);
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const driverOnly = { engines: ['chromium'], why: "it uses what only Chromium's driver offers" };
 for (const [name, body, args] of startTests({ url, siteDir, chromiumPath, microphone, picture }))
-  await test(name, body, args);
+  test(name, body, { ...args, ...driverOnly });
+test('fit', fitTest({ url, shots }), { ...microphone, ...driverOnly, timeout: 900000 });
+test('second-tab', secondTab(url), driverOnly);
 
-// Every page fits every phone (tests/web/fit.mjs).
-await test('fit', fitTest({ url, shots }), microphone);
-
-await test('second-tab', secondTab(url));
+// The microphone's takes read back from the storage (capture.mjs), in every engine.
 const microphoneSounds = microphoneFiles(shots);
+// WebKitGTK itself loses blocks of the harness's microphone (a stream played from a file in a
+// sound context of its own): a bare AudioWorklet fed by that stream, with none of the game's
+// code, shows the same steps (6 in 4 s of the chord, up to 0.43).
+const streamSteps = { webkit: "WebKitGTK loses blocks of the harness's file microphone before the game sees them" };
 for (const { name, microphone: sound, body } of captureTests(url))
-  await test(name, body, [...microphone.slice(0, 2), `--use-file-for-fake-audio-capture=${microphoneSounds[sound]}`]);
+  test(name, body, { microphone: microphoneSounds[sound], failsIn: streamSteps, everyEngine: name === 'capture-chord' });
+
+// A phone's browser may grant a shared memory of a few hundred megabytes only (iOS Safari
+// refuses larger maxima with "Out of memory", and may keep a page's memory over a reload):
+// the game asks for little enough to start in a page whose WebAssembly.Memory refuses a
+// shared maximum over 600 MB, and starts so ten times in a row.
+function grantLittleMemory(limit) {
+  limit = Number(sessionStorage.getItem('soundalike-test-memory')) || limit; // set by the test
+  const Native = WebAssembly.Memory;
+  window.soundalikeMemoryAsked = [];
+  const Limited = function Memory(descriptor) {
+    const maximum = (descriptor.maximum ?? descriptor.initial) * 65536;
+    window.soundalikeMemoryAsked.push({ maximum, shared: !!descriptor.shared });
+    if (descriptor.shared && maximum > limit) throw new RangeError('Out of memory');
+    return new Native(descriptor);
+  };
+  Limited.prototype = Native.prototype;
+  WebAssembly.Memory = Limited;
+}
+const memoryLimit = 600 * 1024 * 1024;
+
+test('little-memory', async ({ context, page, game }) => {
+  await context.addInitScript(grantLittleMemory, memoryLimit);
+  const times = [await open(page, game)];
+  for (let i = 0; i < 10; ++i) {
+    const t0 = Date.now();
+    await page.reload();
+    await game.waitFor('setMenu', 'Play', 60000).catch(async (e) => {
+      const shown = await page.evaluate(() => document.getElementById('status-text').textContent).catch(() => '?');
+      throw new Error(`reload ${i + 1}: ${e.message} (the page says "${shown}")`);
+    });
+    times.push(Date.now() - t0);
+  }
+  const asked = await page.evaluate(() => window.soundalikeMemoryAsked);
+  const shared = asked.filter((m) => m.shared);
+  if (!shared.length) throw new Error('the page made no shared memory (the wrapper saw nothing)');
+  console.log(`     shared maximum ${(shared[0].maximum / 2 ** 20).toFixed(0)} MB; ` +
+              `started 11 times, each in ${Math.min(...times)}–${Math.max(...times)} ms`);
+  // The words the page shows when the browser refuses it all the same.
+  // (Set in the page: a service worker may serve the page as first loaded, scripts and all.)
+  await page.evaluate((limit) => sessionStorage.setItem('soundalike-test-memory', String(limit)), 64 * 1024 * 1024);
+  await page.reload();
+  await page.waitForFunction(() => /could not start: the browser did not give it the memory/.test(
+    document.getElementById('status-text').textContent), null, { timeout: 15000 });
+}, { ...microphone, ...everyEngine, timeout: 360000 });
+
+// The program's memory at its largest, in a game of nine at Detailed of sounds of 10 s (a
+// recorded original of 10 s, nine takes of the round's full 10 s): the figure the shared
+// memory's maximum is set from (platform/web/CMakeLists.txt).
+function keepMemories() {
+  const Native = WebAssembly.Memory;
+  window.soundalikeMemories = [];
+  const Kept = function Memory(descriptor) {
+    const m = new Native(descriptor);
+    window.soundalikeMemories.push(m);
+    return m;
+  };
+  Kept.prototype = Native.prototype;
+  WebAssembly.Memory = Kept;
+}
+test('memory-peak', async ({ context, page, game }) => {
+  await context.addInitScript(keepMemories);
+  await open(page, game);
+  const size = () => page.evaluate(() => Math.max(...window.soundalikeMemories.map((m) => m.buffer.byteLength)));
+  const atStart = await size();
+  await game.tap('setMenu', 'Categories');
+  await game.tap('addCat');
+  await game.tap('editPage', 'Untitled');
+  await game.tap('enablePopDelayed');
+  await page.waitForTimeout(600);
+  await game.type('inputReciever', 'Long');
+  await game.tap('saveCatName');
+  await game.tap('disablePop');
+  await game.tap('addOne');
+  const nameField = await game.until(async () => (await game.controls()).find((c) => c.kind === 'input' && c.path.includes('changesUI')),
+                                     5000, 'the name field of the sound popup');
+  await game.type(nameField.name, 'Ten');
+  await game.tap('recordCat');
+  await game.until(() => game.capturing(), 10000, 'the microphone to open');
+  await page.waitForTimeout(10500);
+  if (await game.capturing()) await game.tap('recordCat');
+  await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
+  await game.tap('saveAndCloseEditablePopUp');
+  await page.waitForTimeout(1000);
+  await game.tap('exitSub').catch(() => {});
+  await game.tap('exitCat').catch(() => {});
+  await game.waitFor('setMenu', 'Play', 10000);
+  await game.setAccuracy('Detailed');
+  const players = ['Ann', 'Bob', 'Cid', 'Dee', 'Eve', 'Fay', 'Gus', 'Hal', 'Ivy'];
+  await game.playGame(players, 'Long', 1, 9000); // the round's takes end at 10 s; the tap takes 0.5 s
+  await game.waitFor('changeState', '', 120000);
+  await page.waitForTimeout(2000);
+  const peak = await size();
+  const scores = (await game.texts()).filter((t) => /%$/.test(t));
+  console.log(`     memory: ${(atStart / 2 ** 20).toFixed(0)} MB at the start, ${(peak / 2 ** 20).toFixed(0)} MB ` +
+              `after a game of ${players.length} at Detailed with takes of 10 s (${scores.length} scores)`);
+}, { ...microphone, measure: true, timeout: 600000 });
+
+// A browser that cannot play says what it lacks and what to try, within a few seconds: an
+// http:// address that is not this machine's (no secure context), no WebGL 2, no AudioWorklet.
+function takeAwayFeature() {
+  const lack = new URLSearchParams(location.search).get('lack');
+  if (lack === 'webgl2') {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+    };
+  }
+  if (lack === 'worklet') delete window.AudioWorkletNode;
+}
+async function cannotPlayWithin(page, address, words, ms) {
+  const t0 = Date.now();
+  await page.goto(address);
+  const text = () => page.evaluate(() => document.getElementById('status-text').textContent);
+  await page.waitForFunction((w) => new RegExp(w).test(document.getElementById('status-text').textContent), words.source, { timeout: ms })
+    .catch(async () => { throw new Error(`after ${ms} ms the page at ${address} says "${await text()}"`); });
+  const shown = await text();
+  console.log(`     after ${Date.now() - t0} ms: "${shown}"`);
+  return shown;
+}
+const insecureHost = 'soundalike.test';
+test('cannot-play', async ({ context, page }) => {
+  await context.addInitScript(takeAwayFeature);
+  const port = new URL(run.url).port;
+  const cases = [
+    [`http://${insecureHost}:${port}/`, /cannot play in this browser: it has no secure connection.*https:\/\//],
+    [run.url + '?lack=webgl2', /cannot play in this browser: it has no WebGL 2 graphics.*another browser/],
+    [run.url + '?lack=worklet', /cannot play in this browser: it has no sound recording through an AudioWorklet.*another browser/],
+  ];
+  for (const [address, words] of cases) await cannotPlayWithin(page, address, words, 5000);
+}, { engines: ['chromium'], why: 'the words come from the page, the same in every engine; webkit has its own case',
+     args: [`--host-resolver-rules=MAP ${insecureHost} 127.0.0.1`] });
+
+// WebKit without SharedArrayBuffer (Safari on a page that is not cross-origin isolated).
+test('cannot-play-no-shared-memory', async ({ page }) => {
+  await cannotPlayWithin(page, run.url, /cannot play in this browser: .*SharedArrayBuffer.*another browser/, 5000);
+}, { engines: ['webkit'], why: 'only WebKit can be started without SharedArrayBuffer', sharedMemory: false, everyEngine: true });
+
+// The desktop's scores, worked out once for every engine.
+const desktopScores = new Map();
+function desktopScore(accuracy, a, b) {
+  const key = [accuracy, a, b].join(' ');
+  if (!desktopScores.has(key))
+    desktopScores.set(key, parseFloat(execFileSync(scoreTool, ['--accuracy', accuracy, path.join(soundsDir, a), path.join(soundsDir, b)]).toString()));
+  return desktopScores.get(key);
+}
 
 if (scoreTool && soundsDir) {
-  await test('same-scores', async ({ page }) => {
-    await page.goto(url);
+  test('same-scores', async ({ page }) => {
+    await page.goto(run.url);
     await page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
     const wavs = fs.readdirSync(soundsDir).filter((f) => f.endsWith('.wav')).sort();
     for (const f of wavs)
-      await page.evaluate(([name, bytes]) => {
+      await page.evaluate(([name, base64]) => {
         try { Module.FS.mkdir('/pairs'); } catch {}
-        Module.FS.writeFile('/pairs/' + name, new Uint8Array(bytes));
-      }, [f, [...fs.readFileSync(path.join(soundsDir, f))]]);
+        Module.FS.writeFile('/pairs/' + name, Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+      }, [f, fs.readFileSync(path.join(soundsDir, f)).toString('base64')]);
     // Every pair within a category and every sound against itself, at Standard; every sound
     // against itself and its neighbour at the two other accuracies.
     const jobs = [];
@@ -309,7 +417,7 @@ if (scoreTool && soundsDir) {
         jobs.push([a, a, accuracy], [a, wavs[(i + 1) % wavs.length], accuracy]);
     let worst = 0, pairs = 0;
     for (const [a, b, accuracy] of jobs) {
-      const desktop = parseFloat(execFileSync(scoreTool, ['--accuracy', accuracy, path.join(soundsDir, a), path.join(soundsDir, b)]).toString());
+      const desktop = desktopScore(accuracy, a, b);
       const web = await page.evaluate((args) => Module.UTF8ToString(Module.ccall('soundalike_score', 'number', ['string'], [args.join('\n')])),
                                       ['--accuracy', accuracy, '/pairs/' + a, '/pairs/' + b]);
       const [status, value] = web.split('\n');
@@ -345,5 +453,4 @@ if (scoreTool && soundsDir) {
   });
 }
 
-console.log(failures ? `${failures} browser test(s) failed` : 'every browser test passed');
-process.exit(failures ? 1 : 0);
+await runAll(site, shots);

@@ -75,9 +75,9 @@ const cached = (page) => page.evaluate(async () => {
     out[key] = (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
   return out;
 });
-// (Folders beside them, as the software centre's screenshots, are not part of the game.)
+// (Files only: the folder of the software centre's screenshots is not the page's.)
 const siteFiles = (siteDir) => fs.readdirSync(siteDir, { withFileTypes: true })
-  .filter((e) => e.isFile() && !/\.(br|gz)$/.test(e.name) && e.name !== 'sw.js').map((e) => e.name).sort();
+  .filter((f) => f.isFile() && !/\.(br|gz)$/.test(f.name) && f.name !== 'sw.js').map((f) => f.name).sort();
 async function untilKept(game, page, siteDir, cacheName = /^soundalike-[0-9a-f]{16}$/) {
   const want = JSON.stringify(siteFiles(siteDir));
   return game.until(async () => {

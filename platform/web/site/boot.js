@@ -23,10 +23,47 @@
       return reg;
     }).catch((e) => console.warn('No offline play: ' + e));
   }
+  // A browser that cannot play says so in plain words, and what to try, instead of loading.
+  const cannotPlay = (missing, tryThis) => {
+    status.style.display = '';
+    document.getElementById('progress').style.visibility = 'hidden';
+    say('Soundalike cannot play in this browser: it ' + missing + '. ' + tryThis);
+    window.soundalikeCannotPlay = missing;
+    console.warn('Soundalike cannot play: ' + missing);
+  };
+  const anotherBrowser = 'Try another browser, such as a recent Firefox, Chrome or Safari.';
+  const lacking = missingFeatures();
+  if (lacking.length) {
+    cannotPlay('has no ' + lacking.join(', no '), window.isSecureContext ? anotherBrowser
+      : 'Open the game at its https:// address (a page on a plain http:// address gets none of these).');
+    return;
+  }
   if (!window.crossOriginIsolated) {
     say('Preparing the game…');
-    if (!('serviceWorker' in navigator)) say('This browser cannot run Soundalike (no threads).');
+    // The service worker reloads the page once it serves it; a page it cannot isolate, or
+    // one that is still not isolated after that reload, cannot share memory between threads.
+    const already = sessionStorage.getItem('soundalike-reloaded');
+    const giveUp = () => cannotPlay('does not let the game share memory between its threads (SharedArrayBuffer, on a cross-origin isolated page)',
+                                    'Reload the page once; if this stays, ' + anotherBrowser.charAt(0).toLowerCase() + anotherBrowser.slice(1));
+    if (!('serviceWorker' in navigator) || already) giveUp();
+    else setTimeout(giveUp, 8000);
     return;
+  }
+
+  // What the game needs of the browser that this one lacks, in a player's words.
+  function missingFeatures() {
+    const missing = [];
+    if (!window.isSecureContext) missing.push('secure connection (https)');
+    if (typeof SharedArrayBuffer === 'undefined' && window.crossOriginIsolated !== false)
+      missing.push('memory shared between threads (SharedArrayBuffer)');
+    let webgl2 = null;
+    try { webgl2 = document.createElement('canvas').getContext('webgl2'); } catch (e) { webgl2 = null; }
+    if (!webgl2) missing.push('WebGL 2 graphics');
+    else { const lose = webgl2.getExtension('WEBGL_lose_context'); if (lose) lose.loseContext(); }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !window.AudioWorkletNode || !('audioWorklet' in Context.prototype))
+      missing.push('sound recording through an AudioWorklet');
+    return missing;
   }
 
   // A newer build, fetched whole in the background while this one plays, waits to be asked
@@ -115,8 +152,27 @@
         Module.removeRunDependency('soundalike-storage');
       });
     }],
-    onRuntimeInitialized: () => { status.style.display = 'none'; },
+    onRuntimeInitialized: () => { started = true; status.style.display = 'none'; },
+    onAbort: (what) => { if (!started) couldNotStart(String(what)); },
   };
+  // A start that fails (a browser that grants too little memory says "Out of memory") says
+  // so, and what to try, instead of leaving the loading words up.
+  let started = false;
+  function couldNotStart(reason) {
+    status.style.display = '';
+    document.getElementById('progress').style.visibility = 'hidden';
+    const memory = /memory/i.test(reason);
+    say('Soundalike could not start' + (memory ? ': the browser did not give it the memory it needs. Close other tabs and apps, then reload the page.'
+                                              : '. Reload the page; if this stays, try another browser, such as a recent Firefox, Chrome or Safari.'));
+    window.soundalikeCannotPlay = reason;
+    console.error('Soundalike could not start: ' + reason);
+  }
+  // (Engines name the place of a refused memory differently: the program's script, or the
+  // page that made the constructor; its words say what it was.)
+  window.addEventListener('error', (e) => {
+    const what = e.message || String(e.error);
+    if (!started && (/soundalike(\.worker)?\.js$/.test(e.filename || '') || /out of memory/i.test(what))) couldNotStart(what);
+  });
   loadProgram();
 
   // The hidden field that brings up a phone's keyboard while the game edits a text. It starts
