@@ -3,6 +3,7 @@
 
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/CatalogLimits.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/SubsectionUI.h"
@@ -65,7 +66,7 @@ void MainMenuManager::clearCategories() {
 void MainMenuManager::addCat() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    if (subsec.size() >= 100) {
+    if (limits::catalogFull(subsec.size())) {
         numberOfSupportedCategoriesUI->setActive(true);
         return;
     }
@@ -90,7 +91,7 @@ void MainMenuManager::mergeCategories() {
     confirmDeleteCategories->setActive(false);
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    if (subsec.size() > 99) {
+    if (limits::catalogFull(subsec.size())) {
         numberOfSupportedCategoriesUI->setActive(true);
         return;
     }
@@ -101,7 +102,7 @@ void MainMenuManager::mergeCategories() {
         mustSelectCategoriesToMergeUI->setActive(true);
         return;
     }
-    if (n >= 100) {
+    if (limits::categoryFull(n)) {
         numberOfSupportedSoundsInCategoryMergeUI->setActive(true);
         return;
     }

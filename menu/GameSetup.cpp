@@ -8,6 +8,7 @@
 #include "audio/SaveWav.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/CatalogLimits.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kMaxSoundsPerGame = 10;
 constexpr float kTrimLevel = 0.01f;
 
 // A signed decimal 32-bit number, white space around it allowed.
@@ -134,7 +134,7 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
     }
     int n = *parsed;
     if (n > static_cast<int>(pool.size())) n = static_cast<int>(pool.size());
-    if (n < 1 || n > kMaxSoundsPerGame) {
+    if (!limits::soundsPerGameAllowed(n)) {
         numberSoundsSuportedRandomUI->setActive(true);
         co_return;
     }
@@ -204,7 +204,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
         if (ui && ui->toggleOn) selection.push_back(q);
     }
     const int k = static_cast<int>(selection.size());
-    if (k < 1 || k > kMaxSoundsPerGame) {
+    if (!limits::soundsPerGameAllowed(k)) {
         numberSoundsSuportedChooseUI->setActive(true);
         co_return;
     }

@@ -9,6 +9,7 @@
 #include "menu/SceneLookup.h"
 #include "round/playerScript.h"
 #include "state/AudioClipFile.h"
+#include "store/GameStart.h"
 #include "store/GameState.h"
 #include "store/SavedSoundLoader.h"
 
@@ -25,15 +26,7 @@ void MainMenuManager::start() {
         engine::Log::debug("MainMenuManager: no menu pages in the scene, no start-up");
         return;
     }
-    Globals::Initialize();
-    Globals::defaultCat = defaultCat;
-    Globals::secretCat = secretCat;
-    Globals::nextPlayerUI = nextPlayerUI;
-    Globals::emptySound = EmptySound;
-    Globals::origionalAudioSource = origionalAudioManager;
-    Globals::problemLoadingSavedSounds = false;
-    Globals::diskErrorConfigUI = diskErrorConfigUI;
-    Globals::diskErrorConfigTextUI = diskErrorConfigTextUI;
+    gameStart::takeScene(startingScene());
 
     InitializeCatalog();
     startSequence(tellUnloadableSounds());
@@ -43,22 +36,15 @@ void MainMenuManager::start() {
         throw std::runtime_error("LoadingSavedAudioClipsProblems");
 }
 
-namespace {
-// A built-in entry of the clip dictionary, held by the game itself ten times over.
-std::shared_ptr<AudioClipFile> builtInEntry(int64_t id, std::shared_ptr<engine::AudioClip> clip) {
-    auto entry = std::make_shared<AudioClipFile>();
-    entry->uniqueID = id;
-    entry->referenceCount = 10;
-    entry->sound = std::move(clip);
-    Globals::audioClipDictionary[id] = entry;
-    return entry;
+StartingScene MainMenuManager::startingScene() const {
+    return {defaultCat,        secretCat,
+            nextPlayerUI,      defaultNewSound,
+            EmptySound,        origionalAudioManager,
+            diskErrorConfigUI, diskErrorConfigTextUI};
 }
-} // namespace
 
 void MainMenuManager::InitializeCatalog() {
-    Globals::defaultAudioClip = builtInEntry(1, defaultNewSound);
-    Globals::defaultEmptyAudioClip = builtInEntry(2, EmptySound);
-    subsec = GameState().InitiatlizeGameSettings();
+    subsec = gameStart::openCatalog(startingScene());
     startSequence(loadSoundsOnStart());
 }
 

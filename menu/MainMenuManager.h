@@ -17,6 +17,7 @@
 #include "state/question.h"
 
 class TemplateHolder;
+struct StartingScene;
 
 // The menu controller: owns the catalog, brings the game up when the scene starts, shows
 // the menu page of Globals::menuState, and carries the catalog editing, the game set-up
@@ -156,6 +157,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
 
   private:
     void InitializeCatalog();
+    StartingScene startingScene() const;
     engine::Sequence loadSoundsOnStart();
     // Shows diskErrorSoundsUI naming the sounds whose files could not be loaded, once the
     // stored sounds have all been tried.

@@ -1,5 +1,6 @@
 // The settings page: accuracy and difficulty, and adding the default categories again.
 #include "diagnostics/UsageEvents.h"
+#include "menu/CatalogLimits.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "store/GameState.h"
@@ -52,7 +53,7 @@ void MainMenuManager::exitSettings() {
 }
 
 void MainMenuManager::confirmRestoreToDefalts() {
-    if (subsec.size() >= 100) {
+    if (limits::catalogFull(subsec.size())) {
         numberOfSupportedCategoriesRestoreUI->setActive(true);
         return;
     }

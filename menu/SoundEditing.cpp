@@ -9,6 +9,7 @@
 #include "audio/WavData.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/CrashReport.h"
+#include "menu/CatalogLimits.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
@@ -116,7 +117,7 @@ bool MainMenuManager::popupRecords() const {
 void MainMenuManager::addOne() {
     if (Globals::globalMutex || popupRecords()) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    if (editedSubsection && editedSubsection->questionList.size() >= 100) {
+    if (editedSubsection && limits::categoryFull(editedSubsection->questionList.size())) {
         numberOfSupportedSoundsInCategoryAddUI->setActive(true);
         return;
     }

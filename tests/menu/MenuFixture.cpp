@@ -27,7 +27,7 @@ C* findShown(const engine::Scene& scene, engine::ui::ControlInfo::Kind kind,
 } // namespace
 
 MenuFixture::MenuFixture() {
-    resetGlobals();
+    Globals::Reset();
 }
 
 void MenuFixture::boot() {
@@ -39,7 +39,7 @@ void MenuFixture::boot() {
 void MenuFixture::restart() {
     engine.reset();
     engine::TaskPool::waitAll();
-    resetGlobals();
+    Globals::Reset();
     engine = std::make_unique<engine::Engine>();
     boot();
     runUntil([] { return !Globals::globalMutex; });

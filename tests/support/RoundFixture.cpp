@@ -67,19 +67,9 @@ std::shared_ptr<engine::AudioClip> clip(const std::string& name, const std::vect
 } // namespace testsound
 
 RoundFixture::RoundFixture() {
+    Globals::Reset();
     Globals::persistentDataPath = dataDir.path().string();
-    Globals::playerList.clear();
-    Globals::recordingList.clear();
-    Globals::currentState = Globals::State::Start;
     Globals::menuState = Globals::menuTab::disabled;
-    Globals::tutorialFinished = false;
-    Globals::accuracy = Globals::Accuracy::Standard;
-    Globals::difficulty = Globals::Difficulty::Easy;
-    for (bool* flag :
-         {&Globals::globalMutex, &Globals::globalMutexDelete, &Globals::globalMutexTransition,
-          &Globals::globalMutexStart, &Globals::globalMutexPlayer, &Globals::globalMutexSound,
-          &Globals::isRecording})
-        *flag = false;
     Globals::emptySound =
         engine::AudioClip::create("EmptySound", testsound::kRate / 10, 1, testsound::kRate);
 
@@ -103,11 +93,7 @@ RoundFixture::RoundFixture() {
 }
 
 RoundFixture::~RoundFixture() {
-    Globals::playerList.clear();
-    Globals::recordingList.clear();
-    Globals::currentQuiz.reset();
-    Globals::currentQuestion.reset();
-    Globals::emptySound.reset();
+    Globals::Reset();
 }
 
 void RoundFixture::addPlayers(const std::vector<std::string>& names) {
