@@ -12,7 +12,6 @@
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
-#include "menu/SceneLookup.h"
 #include "round/MainGameLoop.h"
 
 namespace {
@@ -145,19 +144,18 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
     quiz->questionList = std::move(selection);
     Globals::menuState = Globals::menuTab::disabled;
     updateUI();
-    beginRound();
-    if (auto* loop = menu::inScene<MainGameLoop>()) loop->changeUI();
-    showSetupAgainIfNotStarted();
+    const bool started = playQuiz();
+    if (round) round->changeUI();
+    if (!started) showSetupAgain();
 }
 
-void MainMenuManager::beginRound() {
-    if (auto* loop = menu::inScene<MainGameLoop>()) loop->changeState();
+bool MainMenuManager::playQuiz() {
+    return round && round->startRound();
 }
 
 // The round refused to start (a guard was set): the set-up page comes back instead of an
 // empty screen.
-void MainMenuManager::showSetupAgainIfNotStarted() {
-    if (Globals::currentState != Globals::State::Start) return;
+void MainMenuManager::showSetupAgain() {
     Globals::menuState = Globals::menuTab::GameSetup;
     updateUI();
 }
@@ -218,8 +216,7 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
     Globals::menuState = Globals::menuTab::disabled;
     chooseQuestionsUI->setActive(false);
     updateUI();
-    beginRound();
-    showSetupAgainIfNotStarted();
+    if (!playQuiz()) showSetupAgain();
 }
 
 bool MainMenuManager::tellUnplayable(const std::vector<std::shared_ptr<question>>& selection) {
@@ -252,7 +249,7 @@ void MainMenuManager::numberSoundsSupportedChooseOff() {
     chooseQuestionsUI->setActive(false);
     noSoundsFoundChooseUI->setActive(false);
     updateUI();
-    TurnBackgroundAudioOn();
+    musicOn();
 }
 
 void MainMenuManager::numberSoundsSupportedOff() {
@@ -260,5 +257,5 @@ void MainMenuManager::numberSoundsSupportedOff() {
     noSoundsFoundRandomUI->setActive(false);
     numberSoundsSuportedRandomUI->setActive(false);
     updateUI();
-    TurnBackgroundAudioOn();
+    musicOn();
 }

@@ -7,7 +7,7 @@
 #include "effects/TemplateHolder.h"
 #include "engine/Log.h"
 #include "menu/SceneLookup.h"
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 #include "state/AudioClipFile.h"
 #include "store/GameStart.h"
 #include "store/GameState.h"
@@ -151,7 +151,7 @@ void MainMenuManager::updateUI() {
                     aboutMenuUI, settingsMenuUI, instructionMenuUI, tipsMenuUI, creditsMenuUI,
                     gameLoopTutorialUI, chooseQuestionsUI})
         if (p != staying) show(p, false);
-    TurnBackgroundAudioOn();
+    musicOn();
 
     using T = Globals::menuTab;
     switch (Globals::menuState) {
@@ -203,7 +203,7 @@ void MainMenuManager::updateUI() {
         break;
     case T::main:
         show(mainMenuUI);
-        TurnBackgroundAudioOn();
+        musicOn();
         clearCategories();
         break;
     case T::playerMenu:
@@ -219,29 +219,22 @@ void MainMenuManager::updateUI() {
 
 // --- background music -------------------------------------------------------------
 
-void MainMenuManager::TurnBackgroundAudioOn() {
-    if (!audioSourceBackground || audioSourceBackground->isPlaying()) return;
-    audioSourceBackground->volume = 1;
-    audioSourceBackground->clip = backgroundClip;
-    audioSourceBackground->loop = true;
-    audioSourceBackground->play();
+void MainMenuManager::musicOn() {
+    if (music) music->TurnBackgroundAudioOn();
 }
 
-void MainMenuManager::TurnBackgroundAudioOff() {
-    if (!audioSourceBackground) return;
-    audioSourceBackground->volume = 1;
-    audioSourceBackground->loop = false;
-    audioSourceBackground->stop();
+void MainMenuManager::musicOff() {
+    if (music) music->TurnBackgroundAudioOff();
 }
 
-void MainMenuManager::TurnBackgroundAudioOnRestart() {
-    if (auto* s = Globals::audioSource.get()) s->stop();
-    if (auto* s = Globals::origionalAudioSource.get()) s->stop();
-    TurnBackgroundAudioOn();
+void MainMenuManager::showPageAfterRound(RoundHost::LeftFor next) {
+    Globals::menuState =
+        next == RoundHost::LeftFor::home ? Globals::menuTab::main : Globals::menuTab::chooseCat;
+    updateUI();
 }
 
 void MainMenuManager::BackButton() {
-    TurnBackgroundAudioOn();
+    musicOn();
 }
 
 void MainMenuManager::DiskErrorsOff() {

@@ -3,26 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "audio/MenuMusic.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
 #include "menu/PageRows.h"
+#include "round/RoundHost.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/Subsection.h"
 #include "state/question.h"
 
+class MainGameLoop;
 class TemplateHolder;
 struct StartingScene;
 
 // The menu controller: owns the catalog, brings the game up when the scene starts, shows
 // the menu page of Globals::menuState, and carries the catalog editing, the game set-up
 // and the settings operations.
-class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public MenuControl {
+class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
   public:
     using Panel = engine::GameObject*;
 
@@ -40,9 +42,9 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     engine::Text* diskErrorConfigTextUI = nullptr;
     Panel diskErrorSoundsUI = nullptr;
 
-    // --- background music ----------------------------------------------------------
-    engine::AudioSource* audioSourceBackground = nullptr;
-    std::shared_ptr<engine::AudioClip> backgroundClip;
+    // --- the menu's music and the round it hosts (set where the scene is built) ------
+    engine::Ref<MenuMusic> music;
+    engine::Ref<MainGameLoop> round;
 
     // --- the menu pages ------------------------------------------------------------
     Panel mainMenuUI = nullptr, categoryUI = nullptr, editCategoryUI = nullptr,
@@ -84,15 +86,17 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     void StopSequences();
     // Shows the page of Globals::menuState. A page change still waiting to show its page is
     // overtaken: it ends, and its guards with it.
-    void updateUI() override;
+    void updateUI();
     // Starts a page change that shows its page after a wait, on owner's object. It is the only
     // one pending: one started before it ends unshown, and so does it when another page
     // change comes before its end.
     void changePageLater(engine::Component& owner, engine::Sequence change);
     void BackButton();
-    void TurnBackgroundAudioOn();
-    void TurnBackgroundAudioOff() override;
-    void TurnBackgroundAudioOnRestart() override;
+    // The menu's music on (unless it plays already) and off.
+    void musicOn();
+    void musicOff();
+    // The round this menu hosts was left: the page it was left for is shown.
+    void showPageAfterRound(RoundHost::LeftFor next);
     void DiskErrorsOff();
 
     // --- category management --------------------------------------------------------------
@@ -173,8 +177,9 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     void restoreDefaultSoundsNow();
     bool popupRecords() const;
     static void show(Panel p, bool shown = true);
-    void beginRound();
-    void showSetupAgainIfNotStarted();
+    // Starts the round of the quiz; false when it did not start.
+    bool playQuiz();
+    void showSetupAgain();
     // Names the chosen sounds that cannot be played, if any; true when there were some.
     bool tellUnplayable(const std::vector<std::shared_ptr<question>>& selection);
     void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,

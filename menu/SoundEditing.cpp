@@ -69,7 +69,7 @@ void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec) {
 
 void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec,
                                    std::vector<engine::FlagGuard> held) {
-    TurnBackgroundAudioOn();
+    musicOn();
     editedSubsection = std::move(curSubsec);
     clearSubsectionQuestions();
     Globals::menuState = Globals::menuTab::editCategory;
@@ -132,7 +132,7 @@ void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
     if (popupRecords()) return;
     // A sound whose clip is not attached yet is not edited before it is.
     if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
-    TurnBackgroundAudioOff();
+    musicOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
     changesUI->setActive(true);
@@ -151,7 +151,7 @@ void MainMenuManager::closeEditablePopUp() {
     stopActiveRecorder(true);
     changesUI->setActive(false);
     currentQuestion.reset();
-    TurnBackgroundAudioOn();
+    musicOn();
 }
 
 void MainMenuManager::saveAndCloseEditablePopUp() {
@@ -168,7 +168,7 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
         rec->recordCat();
         rec->StopPlaying();
     }
-    TurnBackgroundAudioOn();
+    musicOn();
     stopActiveRecorder(true);
     changesUI->setActive(false);
     std::shared_ptr<question> q = currentQuestion;
@@ -338,7 +338,7 @@ void MainMenuManager::nothingRecordedOff() {
 void MainMenuManager::stopSoundIfPlaying() {
     if (auto* s = Globals::origionalAudioSource.get()) s->stop();
     if (auto* s = Globals::audioSource.get()) s->stop();
-    TurnBackgroundAudioOn();
+    musicOn();
 }
 
 void MainMenuManager::exitSub() {
@@ -347,11 +347,11 @@ void MainMenuManager::exitSub() {
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     if (auto* s = Globals::audioSource.get()) s->stop();
-    TurnBackgroundAudioOn();
+    musicOn();
     clearSubsectionQuestions();
     Globals::menuState = Globals::menuTab::categories;
     closeEditablePopUp();
     disableconf();
     updateUI();
-    TurnBackgroundAudioOn();
+    musicOn();
 }

@@ -13,7 +13,7 @@
 #include "round/FinalResultScores.h"
 #include "round/MainGameLoop.h"
 #include "round/ScoreRowText.h"
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 #include "round/textUpdater.h"
 #include "scene/Style.h"
 

@@ -61,9 +61,9 @@ TEST_F(Startup, FirstRunWritesTheDocumentsAndShowsTheMainPageWithMusic) {
 
     EXPECT_TRUE(shown(menu->mainMenuUI));
     EXPECT_FALSE(shown(menu->categoryUI));
-    ASSERT_TRUE(menu->audioSourceBackground->isPlaying());
-    EXPECT_TRUE(menu->audioSourceBackground->loop);
-    EXPECT_EQ(menu->audioSourceBackground->clip, menu->backgroundClip);
+    ASSERT_TRUE(menu->music->audioSourceBackground->isPlaying());
+    EXPECT_TRUE(menu->music->audioSourceBackground->loop);
+    EXPECT_EQ(menu->music->audioSourceBackground->clip, menu->music->backgroundClip);
     EXPECT_EQ(events(), std::vector<std::string>{"start"});
     EXPECT_FALSE(log.has(engine::LogLevel::Exception));
 }
@@ -124,13 +124,13 @@ TEST_F(Navigation, BackToMainRemovesTheTilesAndSettingsHidesItsConfirmations) {
 }
 
 TEST_F(Navigation, DisabledHidesEveryPageButKeepsTheMusic) {
-    menu->audioSourceBackground->stop();
+    menu->music->audioSourceBackground->stop();
     Globals::menuState = Globals::menuTab::disabled;
     menu->updateUI();
     for (auto* p : {menu->mainMenuUI, menu->categoryUI, menu->settingsMenuUI, menu->GameSetupUI,
                     menu->playerMenuUI, menu->chooseCatUI})
         EXPECT_FALSE(shown(p)) << p->name;
-    EXPECT_TRUE(menu->audioSourceBackground->isPlaying());
+    EXPECT_TRUE(menu->music->audioSourceBackground->isPlaying());
 }
 
 TEST_F(Navigation, SetUpPageOffersAtMostTheRememberedNumberOfRandomSounds) {

@@ -1,7 +1,7 @@
 // The player page: how many players, then their names, keeping the players that exist.
 #include <gtest/gtest.h>
 
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 #include "state/player.h"
 #include "support/RoundFixture.h"
 

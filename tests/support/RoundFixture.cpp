@@ -76,8 +76,10 @@ RoundFixture::RoundFixture() {
     auto menuObject = make("Menu");
     menu = &menuObject->addComponent<MainMenuManager>();
     backgroundPlayer = &menuObject->addComponent<engine::AudioSource>();
-    menu->audioSourceBackground = backgroundPlayer;
-    menu->backgroundClip = testsound::clip("Music", testsound::cuckoo(2.0));
+    auto& music = menuObject->addComponent<MenuMusic>();
+    music.audioSourceBackground = backgroundPlayer;
+    music.backgroundClip = testsound::clip("Music", testsound::cuckoo(2.0));
+    menu->music = &music;
     originalPlayer = &make("OriginalPlayer")->addComponent<engine::AudioSource>();
     Globals::origionalAudioSource = originalPlayer;
     Globals::audioSource = originalPlayer;
@@ -89,6 +91,12 @@ RoundFixture::RoundFixture() {
     Globals::nextPlayerUI = next.get();
 
     layout = buildRoundLayout(nullptr);
+    layout.loop->host.roundLeft = [this](RoundHost::LeftFor next) {
+        menu->showPageAfterRound(next);
+    };
+    layout.loop->music = &music;
+    for (auto* slot : scene().components<AudioRecorder>(true))
+        slot->music = &music;
     engine->frames(1);
 }
 

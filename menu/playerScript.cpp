@@ -1,13 +1,13 @@
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 
 #include <charconv>
 #include <memory>
 
 #include "engine/Analytics.h"
 #include "engine/Sequence.h"
+#include "menu/MainMenuManager.h"
 #include "round/RoundHelpers.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/player.h"
 
 using roundui::setShown;
@@ -119,7 +119,7 @@ void playerScript::SetNameScreen() {
     while (Globals::playerList.size() > static_cast<size_t>(std::max(playerCount, 0)))
         Globals::playerList.pop_back();
     Globals::menuState = Globals::menuTab::chooseCat;
-    if (auto* m = MenuControl::current()) m->updateUI();
+    if (auto* m = MainMenuManager::find()) m->updateUI();
 }
 
 void playerScript::remapReferences(const engine::CloneMap& map) {
