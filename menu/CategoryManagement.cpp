@@ -58,6 +58,11 @@ void MainMenuManager::setCategories(engine::GameObject& tileTemplate) {
         makeTile(tileTemplate, cat, tiles_);
 }
 
+void MainMenuManager::showCategoriesPage() {
+    show(categoryUI);
+    if (auto* t = templateOf(categoryUI)) setCategories(*t);
+}
+
 // Every tile built goes, also those of categories that have left the catalog since.
 void MainMenuManager::clearCategories() {
     tiles_.clear();
@@ -73,8 +78,7 @@ void MainMenuManager::addCat() {
     addCat("Untitled", randomTileColor());
     GameState().SaveCatalog(subsec);
     clearCategories();
-    Globals::menuState = Globals::menuTab::categories;
-    updateUI();
+    showPage(Globals::menuTab::categories);
 }
 
 std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
@@ -127,8 +131,7 @@ void MainMenuManager::mergeCategories() {
     subsec.insert(subsec.begin(), merged);
     GameState().SaveCatalog(subsec);
     clearCategories();
-    Globals::menuState = Globals::menuTab::categories;
-    updateUI();
+    showPage(Globals::menuTab::categories);
     usage::send(usage::merge);
 }
 
@@ -193,8 +196,7 @@ void MainMenuManager::turnOff() {
 
 void MainMenuManager::exitCat() {
     clearCategories();
-    Globals::menuState = Globals::menuTab::main;
-    updateUI();
+    showPage(Globals::menuTab::main);
 }
 
 void MainMenuManager::initializeCatName() {

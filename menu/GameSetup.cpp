@@ -142,8 +142,7 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
     if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
-    Globals::menuState = Globals::menuTab::disabled;
-    updateUI();
+    showPage(Globals::menuTab::disabled);
     const bool started = playQuiz();
     if (round) round->changeUI();
     if (!started) showSetupAgain();
@@ -155,9 +154,28 @@ bool MainMenuManager::playQuiz() {
 
 // The round refused to start (a guard was set): the set-up page comes back instead of an
 // empty screen.
+void MainMenuManager::showGameSetupPage() {
+    show(GameSetupUI);
+    auto& quiz = Globals::currentQuiz;
+    if (!quiz) return;
+    quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
+    show(NumRandomQuestionsUI, Globals::chooseAll);
+    show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
+    show(gameSetupRandomSoundsUI, !Globals::chooseAll);
+    int32_t offered = quiz->totalQuestions;
+    if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
+    if (numQuestions) numQuestions->text = std::to_string(offered);
+}
+
+void MainMenuManager::showChooseCatPage() {
+    show(chooseCatUI);
+    Globals::chooseAll = false;
+    show(GameSetupUI, false);
+    if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
+}
+
 void MainMenuManager::showSetupAgain() {
-    Globals::menuState = Globals::menuTab::GameSetup;
-    updateUI();
+    showPage(Globals::menuTab::GameSetup);
 }
 
 void MainMenuManager::ChooseQuestions() {
@@ -213,9 +231,8 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
     quiz->totalQuestions = k;
     ClearChooseQuestions();
     quiz->questionList = std::move(selection);
-    Globals::menuState = Globals::menuTab::disabled;
     chooseQuestionsUI->setActive(false);
-    updateUI();
+    showPage(Globals::menuTab::disabled);
     if (!playQuiz()) showSetupAgain();
 }
 

@@ -1,6 +1,7 @@
 #include "menu/MainMenuManager.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "diagnostics/UsageEvents.h"
@@ -108,113 +109,70 @@ void MainMenuManager::changePageLater(engine::Component& owner, engine::Sequence
     pendingPage_ = owner.startSequence(std::move(change));
 }
 
-namespace {
-// The page that a menu state shows itself (the instruction page's tutorial panel aside).
-engine::GameObject* pageOf(const MainMenuManager& m, Globals::menuTab state) {
+// Every menu page: the menu state that shows it, its panel, and what showing it does (none:
+// its panel is shown, nothing more). The states without a row (disabled, playerNum, toRandom)
+// show no page. The rows are in the order in which the panels are hidden.
+std::span<const MainMenuManager::PageRow> MainMenuManager::pageTable() {
+    using M = MainMenuManager;
     using T = Globals::menuTab;
-    switch (state) {
-    case T::instruction:
-        return m.instructionMenuUI;
-    case T::tips:
-        return m.tipsMenuUI;
-    case T::credits:
-        return m.creditsMenuUI;
-    case T::categories:
-        return m.categoryUI;
-    case T::help:
-        return m.aboutMenuUI;
-    case T::settings:
-        return m.settingsMenuUI;
-    case T::GameSetup:
-        return m.GameSetupUI;
-    case T::chooseCat:
-        return m.chooseCatUI;
-    case T::editCategory:
-        return m.editCategoryUI;
-    case T::main:
-        return m.mainMenuUI;
-    case T::playerMenu:
-        return m.playerMenuUI;
-    default:
-        return nullptr;
-    }
+    static const PageRow rows[] = {
+        {T::categories, &M::categoryUI, &M::showCategoriesPage},
+        {T::editCategory, &M::editCategoryUI, &M::showEditCategoryPage},
+        {T::main, &M::mainMenuUI, &M::showMainPage},
+        {T::chooseCat, &M::chooseCatUI, &M::showChooseCatPage},
+        {T::GameSetup, &M::GameSetupUI, &M::showGameSetupPage},
+        {T::playerMenu, &M::playerMenuUI, &M::showPlayerPage},
+        {T::help, &M::aboutMenuUI, nullptr},
+        {T::settings, &M::settingsMenuUI, &M::showSettingsPage},
+        {T::instruction, &M::instructionMenuUI, &M::showInstructionPage},
+        {T::tips, &M::tipsMenuUI, nullptr},
+        {T::credits, &M::creditsMenuUI, nullptr},
+    };
+    return rows;
 }
-} // namespace
+
+void MainMenuManager::showPage(Globals::menuTab tab) {
+    Globals::menuState = tab;
+    updateUI();
+}
 
 void MainMenuManager::updateUI() {
     // A page change that is still waiting would show its page over this one.
     pendingPage_.cancel();
+    const PageRow* row = nullptr;
+    for (const PageRow& r : pageTable())
+        if (r.tab == Globals::menuState) row = &r;
     // The page that stays is not hidden: hiding it would end what runs on it (a recording
     // in its popup, a sequence of its rows).
-    Panel staying = pageOf(*this, Globals::menuState);
-    for (Panel p : {categoryUI, editCategoryUI, mainMenuUI, chooseCatUI, GameSetupUI, playerMenuUI,
-                    aboutMenuUI, settingsMenuUI, instructionMenuUI, tipsMenuUI, creditsMenuUI,
-                    gameLoopTutorialUI, chooseQuestionsUI})
+    Panel staying = row ? this->*row->panel : nullptr;
+    for (const PageRow& r : pageTable())
+        if (this->*r.panel != staying) show(this->*r.panel, false);
+    for (Panel p : {gameLoopTutorialUI, chooseQuestionsUI})
         if (p != staying) show(p, false);
     musicOn();
+    if (!row) return;
+    if (row->showing)
+        (this->*row->showing)();
+    else
+        show(this->*row->panel);
+}
 
-    using T = Globals::menuTab;
-    switch (Globals::menuState) {
-    case T::instruction:
-        show(instructionMenuUI);
-        show(gameLoopTutorialUI);
-        break;
-    case T::tips:
-        show(tipsMenuUI);
-        break;
-    case T::credits:
-        show(creditsMenuUI);
-        break;
-    case T::categories:
-        show(categoryUI);
-        if (auto* t = templateOf(categoryUI)) setCategories(*t);
-        break;
-    case T::help:
-        show(aboutMenuUI);
-        break;
-    case T::settings:
-        InitializeAccuracySettings();
-        show(numberOfSupportedCategoriesRestoreUI, false);
-        show(restoreToDefaltsAffirmation, false);
-        show(settingAffirmation, false);
-        show(settingsMenuUI);
-        break;
-    case T::GameSetup: {
-        show(GameSetupUI);
-        auto& quiz = Globals::currentQuiz;
-        if (!quiz) break;
-        quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
-        show(NumRandomQuestionsUI, Globals::chooseAll);
-        show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
-        show(gameSetupRandomSoundsUI, !Globals::chooseAll);
-        int32_t offered = quiz->totalQuestions;
-        if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
-        if (numQuestions) numQuestions->text = std::to_string(offered);
-        break;
-    }
-    case T::chooseCat:
-        show(chooseCatUI);
-        Globals::chooseAll = false;
-        show(GameSetupUI, false);
-        if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
-        break;
-    case T::editCategory:
-        if (editCategoryUI) setCategoryList();
-        break;
-    case T::main:
-        show(mainMenuUI);
-        musicOn();
-        clearCategories();
-        break;
-    case T::playerMenu:
-        show(playerMenuUI);
-        if (auto* ps =
-                playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
-            ps->setPlayerScreen();
-        break;
-    default: // disabled, playerNum, toRandom: no page
-        break;
-    }
+void MainMenuManager::showMainPage() {
+    show(mainMenuUI);
+    musicOn();
+    clearCategories();
+}
+
+void MainMenuManager::showInstructionPage() {
+    show(instructionMenuUI);
+    show(gameLoopTutorialUI);
+}
+
+void MainMenuManager::showPlayerPage() {
+    show(playerMenuUI);
+    if (auto* ps =
+            playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
+        ps->setPlayerScreen();
 }
 
 // --- background music -------------------------------------------------------------
@@ -228,9 +186,8 @@ void MainMenuManager::musicOff() {
 }
 
 void MainMenuManager::showPageAfterRound(RoundHost::LeftFor next) {
-    Globals::menuState =
-        next == RoundHost::LeftFor::home ? Globals::menuTab::main : Globals::menuTab::chooseCat;
-    updateUI();
+    showPage(next == RoundHost::LeftFor::home ? Globals::menuTab::main
+                                              : Globals::menuTab::chooseCat);
 }
 
 void MainMenuManager::BackButton() {

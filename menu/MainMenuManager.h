@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // Shows the page of Globals::menuState. A page change still waiting to show its page is
     // overtaken: it ends, and its guards with it.
     void updateUI();
+    // Globals::menuState becomes tab, and its page is shown (updateUI).
+    void showPage(Globals::menuTab tab);
     // Starts a page change that shows its page after a wait, on owner's object. It is the only
     // one pending: one started before it ends unshown, and so does it when another page
     // change comes before its end.
@@ -160,6 +163,23 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     engine::GameObject* templateOf(Panel page) const;
 
   private:
+    // The page table: for every menu page, its state, its panel and what showing it does.
+    struct PageRow {
+        Globals::menuTab tab;
+        Panel MainMenuManager::*panel;
+        void (MainMenuManager::*showing)(); // nullptr: the panel is shown, nothing more
+    };
+    static std::span<const PageRow> pageTable();
+    // What showing a page does, each beside the page's other operations.
+    void showMainPage();
+    void showInstructionPage();
+    void showPlayerPage();
+    void showCategoriesPage();
+    void showEditCategoryPage();
+    void showChooseCatPage();
+    void showGameSetupPage();
+    void showSettingsPage();
+
     void InitializeCatalog();
     StartingScene startingScene() const;
     engine::Sequence loadSoundsOnStart();

@@ -34,8 +34,7 @@ engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
             menu->gameSetupRandomSoundsUI->setActive(true);
         }
     } else {
-        Globals::menuState = tab;
-        if (menu) menu->updateUI();
+        if (menu) menu->showPage(tab);
     }
     start.clear();
 }

@@ -43,13 +43,20 @@ void MainMenuManager::confirmSettings() {
     settingAffirmation->setActive(true);
 }
 
+void MainMenuManager::showSettingsPage() {
+    InitializeAccuracySettings();
+    show(numberOfSupportedCategoriesRestoreUI, false);
+    show(restoreToDefaltsAffirmation, false);
+    show(settingAffirmation, false);
+    show(settingsMenuUI);
+}
+
 void MainMenuManager::exitSettings() {
     numberOfSupportedCategoriesRestoreUI->setActive(false);
     restoreToDefaltsAffirmation->setActive(false);
     settingsMenuUI->setActive(false);
     settingAffirmation->setActive(false);
-    Globals::menuState = Globals::menuTab::main;
-    updateUI();
+    showPage(Globals::menuTab::main);
 }
 
 void MainMenuManager::confirmRestoreToDefalts() {

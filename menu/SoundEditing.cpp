@@ -93,6 +93,10 @@ void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>
     }
 }
 
+void MainMenuManager::showEditCategoryPage() {
+    if (editCategoryUI) setCategoryList();
+}
+
 void MainMenuManager::setCategoryList() {
     editCategoryUI->setActive(true);
     field = firstInput(editCategoryUI);
@@ -349,9 +353,8 @@ void MainMenuManager::exitSub() {
     if (auto* s = Globals::audioSource.get()) s->stop();
     musicOn();
     clearSubsectionQuestions();
-    Globals::menuState = Globals::menuTab::categories;
     closeEditablePopUp();
     disableconf();
-    updateUI();
+    showPage(Globals::menuTab::categories);
     musicOn();
 }

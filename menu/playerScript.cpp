@@ -118,8 +118,7 @@ void playerScript::SetNameScreen() {
     }
     while (Globals::playerList.size() > static_cast<size_t>(std::max(playerCount, 0)))
         Globals::playerList.pop_back();
-    Globals::menuState = Globals::menuTab::chooseCat;
-    if (auto* m = MainMenuManager::find()) m->updateUI();
+    if (auto* m = MainMenuManager::find()) m->showPage(Globals::menuTab::chooseCat);
 }
 
 void playerScript::remapReferences(const engine::CloneMap& map) {
