@@ -68,7 +68,7 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
     layout::button(popup, "Cancel", "enableconf", "Cancel", {250, 370, 190, 64},
                    [&m] { m.enableconf(); });
-    popup.position.z = 1;
+    popup.modal = true;
     m.changesUI = &popup;
 
     auto& discard = layout::dialog(page, "confirmPopUp", "Leave without saving this sound?");
@@ -88,7 +88,7 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
     enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 76, 400, 64});
     layout::button(popup, "Save", "saveCatName", "Save", {40, 200, 190, 64});
     layout::button(popup, "Close", "disablePop", "Close", {250, 200, 190, 64});
-    popup.position.z = 1;
+    popup.modal = true;
     enabeler.popUP = &popup;
 }
 

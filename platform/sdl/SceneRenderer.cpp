@@ -21,13 +21,6 @@ namespace {
 
 constexpr float kFadeSeconds = style::kMotion.pageFade;
 
-std::string lower(const std::string& s) {
-    std::string out(s);
-    for (char& ch : out)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 int codePoints(const char* s, int bytes) {
     int n = 0;
     for (int i = 0; i < bytes; ++i)
@@ -65,18 +58,7 @@ SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::isDialog(const GameObject& o) {
-    // A control or a lone label is never a dialog, whatever its name ("confirmExitToHome"
-    // opens one, "ConfirmText" is a dialog's message).
-    if (o.children().empty() || o.getComponent<engine::Button>() ||
-        o.getComponent<engine::Toggle>() || o.getComponent<engine::InputField>() ||
-        o.getComponent<engine::HorizontalSelector>())
-        return false;
-    if (o.position.z > 0) return true;
-    const std::string n = lower(o.name);
-    for (const char* word : {"popup", "affirmation", "confirm", "error", "notice", "dialog",
-                             "suported", "supported", "calculating"})
-        if (n.find(word) != std::string::npos) return true;
-    return false;
+    return o.modal;
 }
 
 Look SceneRenderer::lookOf(const GameObject& o) {

@@ -85,8 +85,8 @@ struct RenderContext {
 // grows it and its children about its centre. Later siblings are drawn over earlier ones.
 // Elements left without a position and size are stacked in their parent (FlowLayout); an
 // element of zero size hides its subtree (holders of the game's own audio slots).
-// A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (a name
-// that says popup, confirmation, error, notice or calculating, or position.z above 0) dim the page
+// A panel whose contents reach past its bottom scrolls with the wheel. Dialog panels (those
+// marked modal where the screens are built) dim the page
 // and take every click that misses their own controls (as do panels holding a "Message" label);
 // nothing else ever blocks a click: images and labels are looks only, and the animation clips
 // (Tween) move the look, never the place that takes the click.
