@@ -36,36 +36,11 @@ engine::Color randomTileColor() {
     return engine::Color{r, g, b, 0.5f};
 }
 
-// Fills a copy of the tile template with the category it stands for.
-engine::GameObject& makeTile(engine::GameObject& tileTemplate,
-                             const std::shared_ptr<Subsection>& cat, PageRows<Subsection>& tiles) {
-    auto tile = engine::GameObject::instantiate(tileTemplate, tileTemplate.parent());
-    if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
-        input->text = cat->catName;
-    if (auto* image = tile->getComponent<engine::Image>()) image->color = cat->catColor;
-    if (auto* ui = tile->getComponent<SubsectionUI>()) ui->subsec = cat;
-    tiles.add(*tile, cat);
-    tile->setActive(true);
-    return *tile;
-}
-
 } // namespace
-
-void MainMenuManager::setCategories(engine::GameObject& tileTemplate) {
-    tileTemplate.setActive(false);
-    clearCategories();
-    for (auto& cat : subsec)
-        makeTile(tileTemplate, cat, tiles_);
-}
 
 void MainMenuManager::showCategoriesPage() {
     show(categoryUI);
     if (auto* t = templateOf(categoryUI)) setCategories(*t);
-}
-
-// Every tile built goes, also those of categories that have left the catalog since.
-void MainMenuManager::clearCategories() {
-    tiles_.clear();
 }
 
 void MainMenuManager::addCat() {
@@ -87,7 +62,7 @@ std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
     cat->catName = catName;
     cat->catColor = catColor;
     subsec.insert(subsec.begin(), cat);
-    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat, tiles_);
+    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat);
     return cat;
 }
 

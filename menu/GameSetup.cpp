@@ -88,14 +88,6 @@ void MainMenuManager::enterSetup(std::shared_ptr<Subsection> sub) {
     changePageLater(*this, waitCat(std::move(held)));
 }
 
-// Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
-// its last step.
-engine::Sequence MainMenuManager::waitCat(std::vector<engine::FlagGuard> held) {
-    co_await engine::waitSeconds(1.2);
-    updateUI();
-    held.clear();
-}
-
 void MainMenuManager::gameSetupUIOff() {
     gameSetupChooseQuestionsUI->setActive(false);
     gameSetupRandomSoundsUI->setActive(false);

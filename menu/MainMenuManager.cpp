@@ -109,6 +109,14 @@ void MainMenuManager::changePageLater(engine::Component& owner, engine::Sequence
     pendingPage_ = owner.startSequence(std::move(change));
 }
 
+// Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
+// its last step.
+engine::Sequence MainMenuManager::waitCat(std::vector<engine::FlagGuard> held) {
+    co_await engine::waitSeconds(1.2);
+    updateUI();
+    held.clear();
+}
+
 // Every menu page: the menu state that shows it, its panel, and what showing it does (none:
 // its panel is shown, nothing more). The states without a row (disabled, playerNum, toRandom)
 // show no page. The rows are in the order in which the panels are hidden.

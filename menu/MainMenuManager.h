@@ -105,6 +105,9 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // --- category management --------------------------------------------------------------
     void setCategories(engine::GameObject& tileTemplate);
     void clearCategories();
+    // Fills a copy of the tile template with the category it stands for.
+    engine::GameObject& makeTile(engine::GameObject& tileTemplate,
+                                 const std::shared_ptr<Subsection>& cat);
     void addCat();
     std::shared_ptr<Subsection> addCat(const std::string& catName, engine::Color catColor);
     void mergeCategories();

@@ -77,22 +77,6 @@ void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec,
 }
 
 // A page's rows are built anew: the rows it showed before go first.
-void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                                     engine::GameObject& rowTemplate, PageRows<question>& rows) {
-    rows.clear();
-    rowTemplate.setActive(false);
-    for (auto& q : sounds) {
-        auto row = engine::GameObject::instantiate(rowTemplate, rowTemplate.parent());
-        if (auto* label = row->getComponentInChildren<engine::Text>(true))
-            label->text = q->soundName;
-        if (auto* rec = row->getComponentInChildren<AudioRecorder>(true))
-            rec->soundRecorded = q->sound;
-        if (auto* ui = row->getComponentInChildren<QuestionUI>(true)) ui->questionRef = q;
-        row->setActive(true);
-        rows.add(*row, q);
-    }
-}
-
 void MainMenuManager::showEditCategoryPage() {
     if (editCategoryUI) setCategoryList();
 }

@@ -5,7 +5,6 @@
 
 #include "engine/Analytics.h"
 #include "engine/Sequence.h"
-#include "menu/MainMenuManager.h"
 #include "round/RoundHelpers.h"
 #include "state/Globals.h"
 #include "state/player.h"
@@ -25,10 +24,6 @@ std::optional<int32_t> parseDecimal(const std::string& text) {
     return value;
 }
 } // namespace
-
-playerScript* playerScript::find() {
-    return roundui::findInScene<playerScript>();
-}
 
 std::string playerScript::defaultName(int32_t index) {
     return "Player " + std::to_string(index + 1);
@@ -118,7 +113,7 @@ void playerScript::SetNameScreen() {
     }
     while (Globals::playerList.size() > static_cast<size_t>(std::max(playerCount, 0)))
         Globals::playerList.pop_back();
-    if (auto* m = MainMenuManager::find()) m->showPage(Globals::menuTab::chooseCat);
+    if (namesEntered) namesEntered();
 }
 
 void playerScript::remapReferences(const engine::CloneMap& map) {

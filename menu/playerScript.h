@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ class playerScript : public engine::ComponentBase<playerScript> {
     int32_t totalNumPlayers = 0;
     int32_t curPlayerNum = 0;
     engine::Ref<engine::GameObject> numberPlayerSuportedUI;
+    // Told once every name is in (set where the scene is built: the menu then shows the
+    // category choice).
+    std::function<void()> namesEntered;
 
     void setPlayerScreen();
     void validateNumOfPlayers();
@@ -34,9 +38,6 @@ class playerScript : public engine::ComponentBase<playerScript> {
     static std::optional<int32_t> acceptedCount(const std::string& text);
 
     void remapReferences(const engine::CloneMap& map) override;
-
-    // The scene's player page, or nullptr.
-    static playerScript* find();
 
   private:
     int32_t typedCount() const;

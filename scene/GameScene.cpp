@@ -4,6 +4,7 @@
 #include "diagnostics/ExceptionManager.h"
 #include "engine/Engine.h"
 #include "menu/MainMenuManager.h"
+#include "menu/playerScript.h"
 #include "round/MainGameLoop.h"
 #include "scene/Catalogs.h"
 #include "scene/Layout.h"
@@ -42,7 +43,9 @@ void buildGameScene(engine::Engine& engine) {
 
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
-    m.playerMenuUI = buildPlayerPage(&canvas).page;
+    const PlayerPageLayout players = buildPlayerPage(&canvas);
+    m.playerMenuUI = players.page;
+    players.players->namesEntered = [&m] { m.showPage(Globals::menuTab::chooseCat); };
     // The player page takes the whole page, like the menu's own, and leads back to the main
     // page from either of its steps.
     m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
