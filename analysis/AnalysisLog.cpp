@@ -6,22 +6,26 @@
 
 namespace analysis {
 namespace {
-std::mutex sinkMutex;
-DebugSink& sink() {
-    static DebugSink s;
-    return s;
+struct Sink {
+    std::mutex mutex;
+    DebugSink to;
+};
+// Never destroyed: an analysis still running on a worker while the process exits may log.
+Sink& sink() {
+    static auto* s = new Sink;
+    return *s;
 }
 } // namespace
 
 void setDebugSink(DebugSink s) {
-    std::lock_guard lock(sinkMutex);
-    sink() = std::move(s);
+    std::lock_guard lock(sink().mutex);
+    sink().to = std::move(s);
 }
 
 void debugLog(const std::string& message) {
-    std::lock_guard lock(sinkMutex);
-    if (sink())
-        sink()(message);
+    std::lock_guard lock(sink().mutex);
+    if (sink().to)
+        sink().to(message);
     else
         engine::Log::debug(message);
 }

@@ -35,6 +35,7 @@ Options for tests and measurements:
 
 A mandatory argument of a long option may follow it as --option=VALUE or as the next
 argument; -- ends the options.
+
 Exit status: 0 when the game ends normally, 1 when it cannot start (no display, no
 OpenGL 3.3) or a script fails, 2 for a bad command line.
 )";

@@ -13,7 +13,8 @@ namespace {
 int run(int argc, char** argv) {
     const CommandLine cl = CommandLine::parse(argc, argv);
     if (!cl.error.empty()) {
-        std::fprintf(stderr, "soundalike: %s\nTry 'soundalike --help'.\n", cl.error.c_str());
+        std::fprintf(stderr, "soundalike: %s\nTry 'soundalike --help' for more information.\n",
+                     cl.error.c_str());
         return 2;
     }
     if (cl.help) {

@@ -33,9 +33,23 @@ if(NOT SOUNDALIKE_MAINTAINER)
   endif()
 endif()
 
+# Installs a command into the games folder. A stripped install (CPack's) also drops the
+# compilers' notes, as Debian's own strip does.
+function(sa_install_command target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${SOUNDALIKE_INSTALL_GAMESDIR})
+  if(CMAKE_OBJCOPY)
+    set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SOUNDALIKE_INSTALL_GAMESDIR}/$<TARGET_FILE_NAME:${target}>")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note \"${file}\")
+endif()")
+  endif()
+endfunction()
+
 set(SA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/soundalike)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${SA_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME soundalike)
 
 # Debian's changelog of a native package, compressed as its policy asks (no name, no time).
 find_program(SA_GZIP gzip)

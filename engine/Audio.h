@@ -89,7 +89,8 @@ class AudioSource : public ComponentBase<AudioSource> {
         double startTime = 0; // game time when it began
         float volume = 1;
         bool loop = false;
-        double mixCursor = -1; // frames already mixed (the mixer's own bookkeeping)
+        double mixCursor = -1;   // frames already mixed (the mixer's own bookkeeping)
+        double aheadCursor = -1; // where the mixer's look ahead got to
     };
     // Voices sounding now (main clip first); used by the Mixer.
     std::vector<Voice*> voices();

@@ -61,6 +61,7 @@ Engine::~Engine() {
             r->handle.destroy();
         }
     sequences_.clear();
+    ObjectStoreWriter::flush(); // and any that the scene saved as it went
     // The analyses end by themselves; a read of a file may never end (a pipe, a stalled
     // network folder), so quitting waits for none: the reads not begun are given up and those
     // under way are left to their threads, which touch nothing but their own requests.

@@ -90,6 +90,7 @@ std::optional<std::string> ObjectStore::heldBecause(const std::string& key) {
 }
 
 void ObjectStore::releaseAll() {
+    ObjectStoreWriter::startRun();
     std::lock_guard lock(g_heldMutex);
     g_held.clear();
 }

@@ -34,6 +34,7 @@ struct Queue {
     std::deque<Step> steps; // the front one is running while `busy`
     bool busy = false;
     bool threadStarted = false;
+    std::string failed; // why this run saves nothing more, once a step failed
     ObjectStoreWriter::FailureHandler handler;
 };
 
@@ -42,7 +43,9 @@ Queue& queue() {
     return *q;
 }
 
-// Runs one step; the message of its failure, or nothing.
+// Runs one step; the message of a failed write, or nothing. A file that cannot be removed is
+// only logged: the catalog before it no longer lists it, so what is kept is a stray file, and
+// the saves after it go on.
 std::string run(Step& step) {
     if (!step.removal) {
         try {
@@ -53,7 +56,8 @@ std::string run(Step& step) {
         return {};
     }
     if (::unlink(step.path.c_str()) != 0 && errno != ENOENT)
-        return "Cannot remove " + step.path.string() + ": " + std::strerror(errno);
+        Log::error("ObjectStore: cannot remove " + step.path.string() + ": " +
+                   std::strerror(errno));
     return {};
 }
 
@@ -83,7 +87,10 @@ void writerLoop() {
         lock.lock();
         q.steps.pop_front();
         std::deque<Step> dropped;
-        if (!failure.empty()) dropped.swap(q.steps);
+        if (!failure.empty()) {
+            dropped.swap(q.steps);
+            q.failed = failure;
+        }
         lock.unlock();
         for (Step& later : dropped)
             storefiles::discard(later.file);
@@ -104,13 +111,20 @@ void writerLoop() {
 void enqueue(Step step) {
 #ifdef __EMSCRIPTEN__
     // In memory: nothing to wait for.
-    if (const std::string failure = run(step); !failure.empty()) {
-        if (!step.removal) throw StoreIoError(failure);
-        Log::error("ObjectStore: " + failure);
-    }
+    if (const std::string failure = run(step); !failure.empty()) throw StoreIoError(failure);
 #else
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
+    // After a failed step nothing more goes to the disk in this run: a later catalog could
+    // list the file that failed, a later removal take a file the stored catalog still lists.
+    if (!q.failed.empty()) {
+        storefiles::discard(step.file);
+        const std::string why = "Not saved: an earlier save could not be finished (" + q.failed +
+                                "), so nothing more is saved until the game is started again";
+        if (!step.removal) throw StoreIoError(why);
+        Log::error("ObjectStore: " + step.path.string() + " is kept. " + why);
+        return;
+    }
     if (!q.threadStarted) {
         std::thread(writerLoop).detach();
         q.threadStarted = true;
@@ -153,6 +167,12 @@ void ObjectStoreWriter::flush() {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
     q.changed.wait(lock, [&] { return q.steps.empty() && !q.busy; });
+}
+
+void ObjectStoreWriter::startRun() {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.failed.clear();
 }
 
 void ObjectStoreWriter::onFailure(FailureHandler handler) {

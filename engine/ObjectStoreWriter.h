@@ -17,9 +17,11 @@ namespace engine {
 // queued. The writer thread then flushes it, renames it over the old file and flushes the
 // folder. Steps run strictly in the order they were queued, one at a time: a sound's file is
 // in place before a catalog queued after it, and a file goes only after the catalog queued
-// before its removal. A step that fails leaves the old file whole; the steps queued after it
+// before its removal. A write that fails leaves the old file whole; the steps queued after it
 // are dropped (the disk stays as the last finished step left it) and the failure is handed to
-// the main thread (Engine::post) and to the handler set with onFailure.
+// the main thread (Engine::post) and to the handler set with onFailure. From then on this run
+// saves nothing more: write() throws StoreIoError saying why, remove() keeps the file, until
+// startRun(). A file that cannot be removed is logged and kept (no catalog lists it any more).
 //
 // Reads through the object store see the queued steps (pending()); anything that reads the
 // files itself calls flush() first. The engine flushes when it ends, so the game's exit waits
@@ -35,6 +37,9 @@ class ObjectStoreWriter {
     static Pending pending(const std::filesystem::path& path, std::string* bytes = nullptr);
     // Waits until every step queued so far has finished or failed.
     static void flush();
+
+    // A new run (the game's start): saves go to the disk again after an earlier failure.
+    static void startRun();
 
     // Runs on the main thread with the message of each failed step.
     using FailureHandler = std::function<void(const std::string& message)>;

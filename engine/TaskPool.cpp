@@ -53,9 +53,10 @@ struct Pool {
     }
 };
 #else
-// Without oneTBB (the web build): one worker thread per core (at most eight, the workers the
-// page keeps ready), started with the pool, each taking the queued jobs in turn. The pool is
-// never destroyed: the page ends its threads.
+// Without oneTBB (the web build): up to one worker thread per core (at most eight), each taking
+// the queued jobs in turn. A thread is made only when a job finds none free: a page makes a
+// web worker for each, so a start that queues little keeps few. The pool is never destroyed:
+// the page ends its threads.
 struct Pool {
     const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::atomic<int> running{0};
@@ -63,19 +64,32 @@ struct Pool {
     std::condition_variable idle;
     std::condition_variable work;
     std::deque<Job> jobs;
-    Pool() {
-        for (int i = 0; i < cores; ++i)
-            std::thread([this] {
-                for (;;) {
-                    {
-                        std::unique_lock lock(mutex);
-                        work.wait(lock, [&] { return !jobs.empty(); });
-                    }
-                    runOne();
-                }
-            }).detach();
+    int threads = 0;  // made, under the mutex
+    int starting = 0; // made, not yet waiting for work
+    int waiting = 0;  // waiting for work
+    // Called with the mutex held, after the job is queued.
+    void wake() {
+        if (waiting + starting < int(jobs.size()) && threads < cores) {
+            ++threads;
+            ++starting;
+            std::thread([this] { loop(); }).detach();
+        }
+        work.notify_one();
     }
-    void wake() { work.notify_one(); }
+    void loop() {
+        bool first = true;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (first) --starting;
+                first = false;
+                ++waiting;
+                work.wait(lock, [&] { return !jobs.empty(); });
+                --waiting;
+            }
+            runOne();
+        }
+    }
 };
 #endif
 Pool& pool() {

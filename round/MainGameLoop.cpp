@@ -276,6 +276,12 @@ void MainGameLoop::changeUIAfterWait() {
     if (state == State::PlayerTransition && !Globals::globalMutexTransition) {
         Globals::globalMutexTransition = true;
         setShown(playerTransitionUI, true);
+        // The screen under the next player's name keeps nothing of the last take to press.
+        if (playerIndex >= 1 && static_cast<size_t>(playerIndex) <= records.size() &&
+            records[playerIndex - 1]) {
+            moveOffScreen(records[playerIndex - 1]->playButtonAnimator);
+            moveOffScreen(records[playerIndex - 1]->recordButtonAnimator);
+        }
         startRoundSequence(playerTransition());
     }
     if (state == State::PlayerInput) {

@@ -68,11 +68,14 @@ void home(GameObject& o, float x, float y, float w, float h) {
 void placeRecordingScreen(GameObject& game) {
     at(game, 0, 0, 540, 960);
     button(part(game, "confirmExitToHomeButton"), 16, 16, 64, 64);
-    label(part(game, "catNameGameLoop"), 250, 26, 274, 44, kType.caption, Role::Chip,
-          TextAlign::Right);
     label(part(game, "playerNameGameLoop"), 20, 96, 500, 84, kType.display, Role::PlayerName);
-    label(part(game, "SoundTextMainLoop"), 20, 184, 500, 34, kType.body, Role::Kicker)->prefix =
-        "Sound ";
+    // Under the name, the sound's number and the category it comes from: the header is the
+    // next player's banner for the whole turn.
+    label(part(game, "SoundTextMainLoop"), 20, 184, 240, 34, kType.body, Role::Kicker,
+          TextAlign::Left)
+        ->prefix = "Sound ";
+    label(part(game, "catNameGameLoop"), 280, 184, 240, 34, kType.caption, Role::Chip,
+          TextAlign::Right);
     label(part(game, "wordTextGameLoop"), 20, 218, 500, 52, 36);
     unseen(part(game, "totalTextGameLoop"));
     unseen(part(game, "currentQuestionTextGameLoop"));

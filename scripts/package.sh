@@ -11,8 +11,8 @@ for tool in help2man; do
 done
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS" CFLAGS="$CFLAGS $CPPFLAGS"
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSOUNDALIKE_TESTS=OFF \
-  -DSOUNDALIKE_BENCHES=OFF "$@"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DSOUNDALIKE_TESTS=OFF -DSOUNDALIKE_BENCHES=OFF "$@"
 cmake --build build-release -j"$(nproc)"
 (cd build-release && cpack)
 ls -l build-release/soundalike_*.deb

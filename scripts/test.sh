@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then runs the whole suite once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the tests of every threaded part (the task
-# pool, the sound files' reads, the fast scorer, the round, the recorder) with
-# ThreadSanitizer on the game's own thread pool, a short kill -9 test of the saves
-# (scripts/kill-test.sh) and a few seconds of each fuzz target (scripts/fuzz.sh, a clang build
-# of its own). With Chromium installed it also builds the web site and plays it in the browser
-# (scripts/test-web.sh). SOUNDALIKE_SKIP_WEB=1, SOUNDALIKE_SKIP_ASAN=1, SOUNDALIKE_SKIP_TSAN=1,
-# SOUNDALIKE_SKIP_FUZZ=1 and SOUNDALIKE_SKIP_KILL=1 leave those parts out.
+# pool, the sound files' reads, the analysis, the fast scorer, the store's writer and loader,
+# the round, the recorder) with ThreadSanitizer on the game's own thread pool, a short kill -9
+# test of the saves (scripts/kill-test.sh) and a few seconds of each fuzz target
+# (scripts/fuzz.sh, a clang build of its own). With Chromium installed it also builds the web
+# site and plays it in the browser (scripts/test-web.sh). SOUNDALIKE_SKIP_WEB=1,
+# SOUNDALIKE_SKIP_ASAN=1, SOUNDALIKE_SKIP_TSAN=1, SOUNDALIKE_SKIP_FUZZ=1 and
+# SOUNDALIKE_SKIP_KILL=1 leave those parts out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -61,7 +62,7 @@ build_tsan() {
         -DSOUNDALIKE_NO_TBB=ON -DSOUNDALIKE_BENCHES=OFF \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target test_round test_recorder test_engine \
-        test_fastscore
+        test_fastscore test_analysis test_store
 }
 build_checks() { # the race-checked tests and the fuzz targets, unless left out
     skip "${SOUNDALIKE_SKIP_TSAN:-0}" || build_tsan
@@ -115,6 +116,8 @@ if ! skip "${SOUNDALIKE_SKIP_TSAN:-0}"; then
     race_checked build-tsan/tests/test_round
     race_checked build-tsan/tests/test_recorder
     race_checked build-tsan/tests/test_engine
+    race_checked build-tsan/tests/test_analysis
+    race_checked build-tsan/tests/test_store
     # The comparisons with the pair-by-pair matrix of the longest sounds only take time here.
     race_checked build-tsan/tests/test_fastscore \
         --gtest_filter='-FastScore.LongestRecordings*:FastScore.SameScoreShift*:LazyDistanceMatrix.MatcherLike*'

@@ -272,9 +272,14 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         if (!it.backdrop && (isDialog(*it.o) || (it.o->size.x >= PortraitLayout::kWidth &&
                                                  it.o->size.y >= PortraitLayout::kHeight)))
             key = key * 31 + std::hash<const void*>{}(it.o);
-    if (key != pageKey_) {
+    // A window of another width (a phone turned on its side) brings the popup on show into
+    // view as well; a shorter one (a keyboard that shrinks the page) keeps the scroll.
+    const float right = l.origin.x + l.width * l.scale;
+    const bool reshaped = std::abs(right - shownRight_) > 0.5f;
+    shownRight_ = right;
+    if (key != pageKey_ || reshaped) {
+        if (key != pageKey_) focusPending_ = true;
         pageKey_ = key;
-        focusPending_ = true;
         // On a canvas taller than the window, a new page shows from its top and a new popup
         // comes into view.
         if (l.overflow() > 0) {

@@ -310,10 +310,11 @@ void SceneRenderer::paintPanel(Item& item, ImDrawList& dl) {
         paint::spinner(dl, at, (strip ? 15.f : 30.f) * s, time_, alpha);
     }
     if (item.role == Role::Tutorial) {
-        // It points up at the record button it explains.
+        // It points up at the record button it explains, short enough to stay clear of the
+        // button's word on the shortest screen.
         const float cx = (a.x + b.x) / 2;
-        dl.AddTriangleFilled(ImVec2(cx - 18 * s, a.y + 1), ImVec2(cx + 18 * s, a.y + 1),
-                             ImVec2(cx, a.y - 20 * s), paint::col(P.surface, alpha));
+        dl.AddTriangleFilled(ImVec2(cx - 14 * s, a.y + 1), ImVec2(cx + 14 * s, a.y + 1),
+                             ImVec2(cx, a.y - 8 * s), paint::col(P.surface, alpha));
         dl.AddRect(a, b, paint::col(P.header, alpha), cardRadius, 0, 3 * s);
     }
     if (item.styled && !item.styled->prefix.empty() && !o.getComponent<engine::Text>()) {
@@ -560,7 +561,7 @@ void SceneRenderer::paintButton(Item& item, ImDrawList& dl, const engine::Button
         // A big round button keeps its word under it.
         if (item.role != Role::IconButton && d >= 80 * s && !text.empty()) {
             const float px = style::kType.label * s;
-            const float gap = item.role == Role::Record ? 22 * s : 6 * s; // clear of its rings
+            const float gap = 22 * s; // clear of the record button's rings; the same under each
             const paint::Ink where =
                 paint::text(dl, fontFor(item), px, ImVec2(a.x - 40 * s, cb.y + gap),
                             ImVec2(b.x + 40 * s, cb.y + gap + px * 1.3f), text,

@@ -1,16 +1,14 @@
 #pragma once
-#include <functional>
-#include <vector>
-
 #include "engine/Microphone.h"
 #include "platform/web/WebCapture.h"
+#include "platform/web/WebSpeaker.h"
 
 namespace platform {
 
-// The speakers and the microphone of the browser: emscripten's OpenAL (Web Audio) out, our own
-// capture path in (WebCapture). Everything here runs on the page's main thread, once per
-// frame: the output is a queue of short buffers topped up from the game's mixer, and the
-// capture's new samples are pushed into the engine's microphone ring.
+// The speakers and the microphone of the browser, both through paths of our own: WebSpeaker
+// out, WebCapture in. Everything here runs on the page's main thread, once per frame: the
+// game's mix is written ahead of what the speakers play, and the capture's new samples are
+// pushed into the engine's microphone ring.
 //
 // The browser asks the player for the microphone on the first capture, not at start-up. A
 // refused or missing microphone is noticed on the next poll: the capture ends, `refused()`
@@ -20,17 +18,10 @@ class WebAudio {
     static constexpr int kRate = 44100;
     static constexpr int kOutputChannels = 2;
 
-    WebAudio() = default;
-    ~WebAudio();
-    WebAudio(const WebAudio&) = delete;
-    WebAudio& operator=(const WebAudio&) = delete;
-
     // --- speakers ----------------------------------------------------------------
-    bool openOutput();
-    bool hasOutput() const { return source_ != 0; }
-    using Render = std::function<void(float* out, int frames)>; // interleaved stereo
-    // Keeps about `aheadSeconds` of sound queued.
-    void pumpOutput(const Render& render, float aheadSeconds = 0.1f);
+    bool openOutput() { return speaker_.open(); }
+    // Mixes the game's sound for the speakers.
+    void pumpOutput() { speaker_.pump(); }
 
     // --- microphone --------------------------------------------------------------
     bool startCapture() { return capture_.start(); }
@@ -43,15 +34,7 @@ class WebAudio {
     const WebCapture& capture() const { return capture_; }
 
   private:
-    void fill(unsigned buffer, const Render& render);
-
-    void* device_ = nullptr;
-    void* context_ = nullptr;
-    unsigned source_ = 0;
-    std::vector<unsigned> buffers_;
-    std::vector<unsigned> free_; // buffers not queued
-    std::vector<float> mix_;
-    std::vector<short> pcm_;
+    WebSpeaker speaker_;
     WebCapture capture_;
 };
 

@@ -66,22 +66,25 @@ void WebCapture::poll() {
         stop();
         return;
     }
+    // After a loss the worklet writes nothing more of the take: all the ring holds came
+    // before the gap.
+    const std::uint32_t lost = ring_->lost.load(std::memory_order_acquire);
     const std::uint32_t written = ring_->written.load(std::memory_order_acquire);
     std::uint32_t taken = ring_->taken.load(std::memory_order_relaxed);
-    const std::uint32_t lost = ring_->lost.load(std::memory_order_acquire);
-    if (lost != lostAtStart_ && !overflowed_) {
-        // The worklet found the ring full: blocks are missing from here on. The take keeps
-        // what came before the gap and nothing after it.
-        logWarning("The microphone's samples were not read in time; the take stops at the gap");
-        overflowed_ = true;
-    }
-    std::uint32_t count = written - taken;
+    std::uint32_t count = overflowed_ ? 0 : written - taken;
     while (count > 0) {
         const std::uint32_t at = taken % kCapacity;
         const std::uint32_t n = std::min(count, kCapacity - at);
-        if (!overflowed_) deliver(ring_->samples + at, n);
+        deliver(ring_->samples + at, n);
         taken += n;
         count -= n;
+    }
+    taken = written;
+    if (lost != lostAtStart_ && !overflowed_) {
+        // The worklet found the ring full: the take keeps what came before the gap and
+        // nothing after it.
+        logWarning("The microphone's samples were not read in time; the take stops at the gap");
+        overflowed_ = true;
     }
     ring_->taken.store(taken, std::memory_order_release);
     if (state == Ended && !ended_) {

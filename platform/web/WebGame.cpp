@@ -1,8 +1,8 @@
 // The web platform: the game in a browser canvas.
 //
 // Implemented: WebGL 2 drawing by the desktop's Dear ImGui scene renderer, touch, mouse and
-// keyboard (emscripten's GLFW), sound out (OpenAL on Web Audio) and microphone in (our own
-// capture path: getUserMedia into an AudioWorklet and a ring in shared memory), a take ended
+// keyboard (emscripten's GLFW), sound out and microphone in (paths of our own: AudioWorklets
+// and rings in shared memory, the microphone from getUserMedia), a take ended
 // when the page goes out of sight, a canvas that fills the page at its pixel density with the
 // game kept inside the screen's safe area, the data folder kept in IndexedDB by the page's
 // script, the round's state told to the page (which keeps the screen awake during a round),
@@ -239,10 +239,10 @@ void frame(void*) {
 
     s.audio.pollCapture();
     endTakeCutShort(s);
-    s.eng.frame(static_cast<float>(std::min(dt, 0.1)));
-    s.audio.pumpOutput([](float* out, int frames) {
-        engine::Mixer::render(out, frames, WebAudio::kOutputChannels, WebAudio::kRate);
-    });
+    // The game's clock keeps up with a frame of up to half a second (a slow save, a busy
+    // phone), as the speakers play on through it and the music follows the clock.
+    s.eng.frame(static_cast<float>(std::min(dt, 0.5)));
+    s.audio.pumpOutput();
     s.meter.advance(static_cast<float>(dt));
     if (engine::Microphone::IsRecording(""))
         s.meter.feedRms(engine::Microphone::currentLevel());

@@ -79,7 +79,11 @@ class SecondCopy : public ::testing::Test {
 
 TEST_F(SecondCopy, SaysTheGameIsRunningTouchesNothingAndAKilledCopyLeavesNoLock) {
     // The first copy starts, saves its first documents and idles on the main page.
-    const pid_t first = start("wait 3600\n");
+    // (The headless clock runs fast: an hour of waiting passes in about a second.)
+    std::string idle;
+    for (int i = 0; i < 600; ++i)
+        idle += "wait 3600\n";
+    const pid_t first = start(idle);
     ASSERT_GT(first, 0);
     bool ready = false;
     for (auto until = std::chrono::steady_clock::now() + 20s;

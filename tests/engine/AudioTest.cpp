@@ -97,3 +97,38 @@ TEST_F(Audio, MixerRendersPlayingSourcesWithVolume) {
     Mixer::render(out.data(), 20, 2, 100);
     EXPECT_FLOAT_EQ(out[0], 1.f);
 }
+
+// A look ahead leaves the voices where they were and extends from where it got to; a catch-up
+// brings them up to what the device played of it, without a voice that began after it was
+// mixed; a new voice changes the key that tells a look ahead is stale.
+TEST_F(Audio, MixerLooksAheadAndCatchesUp) {
+    auto clip = AudioClip::create("ramp", 100, 1, 100);
+    std::vector<float> ramp(100);
+    for (int i = 0; i < 100; ++i)
+        ramp[i] = i / 100.f;
+    clip->setData(ramp, 0);
+    auto& src = make("player")->addComponent<AudioSource>();
+    src.clip = clip;
+    src.play();
+    std::vector<float> out(20), ahead(30);
+    Mixer::render(out.data(), 10, 1, 100);
+    const std::uint64_t key = Mixer::voicesKey();
+    Mixer::preview(ahead.data(), 30, 1, 100);
+    EXPECT_FLOAT_EQ(ahead[0], 0.10f);
+    EXPECT_FLOAT_EQ(ahead[29], 0.39f);
+    Mixer::extendPreview(ahead.data(), 5, 1, 100);
+    EXPECT_FLOAT_EQ(ahead[0], 0.40f);
+    EXPECT_EQ(Mixer::voicesKey(), key);
+    const double mixedAt = Engine::get().timeExact();
+    advance(0.25);
+    auto& later = make("later")->addComponent<AudioSource>();
+    later.clip = clip;
+    later.play();
+    EXPECT_NE(Mixer::voicesKey(), key);
+    // The device played 20 frames of the look ahead: the voice moves on by as many.
+    Mixer::catchUp(out.data(), 20, 1, 100, mixedAt);
+    EXPECT_FLOAT_EQ(out[0], 0.10f) << "the later voice is left out";
+    Mixer::render(out.data(), 10, 1, 100);
+    EXPECT_FLOAT_EQ(out[0], 0.30f) << "the first voice goes on from the look ahead";
+    EXPECT_FLOAT_EQ(out[1], 0.31f + 0.01f) << "the later voice starts";
+}

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -211,6 +212,25 @@ TEST_F(Services, AnErrorRepeatingEveryFrameDoesNotFillTheDisk) {
         reports += e.is_regular_file();
     EXPECT_EQ(reports, 5);
     EXPECT_EQ(log.count(LogLevel::Exception, "fails every frame"), 60) << "the log keeps them all";
+}
+
+TEST_F(Services, TheCrashReportsFolderKeepsTheNewestHundred) {
+    fs::create_directories(CrashReport::folder());
+    for (int i = 0; i < 105; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, "crash-20200101-000000-%06d.json", i);
+        std::ofstream(CrashReport::folder() / name) << "{}";
+    }
+    std::ofstream(CrashReport::folder() / "notes.txt") << "the player's own";
+    guarded("StartGame", [] { throw std::runtime_error("one more"); });
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(CrashReport::folder()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 101u);
+    EXPECT_EQ(names.front(), "crash-20200101-000000-000006.json") << "the oldest six went";
+    EXPECT_NE(names[99].find("crash-2020"), 0u) << "the new report stays: " << names[99];
+    EXPECT_EQ(names.back(), "notes.txt");
 }
 
 TEST_F(Services, UsageEventsAreAppendedWithTheirTime) {

@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/AudioFileLoader.h"
 #include "engine/Log.h"
+#include "engine/ObjectStoreWriter.h"
 #include "state/Globals.h"
 
 namespace {
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (trimmed->channels() != 1) fuzz::fail("a trimmed clip has more than one channel");
     if (!SaveWav::Save2("100001", clip)) fuzz::fail("a trimmed clip could not be written");
 
-    // What the game writes, it reads back: one channel, every frame.
+    // What the game writes, it reads back: one channel, every frame. The file is in place
+    // once the writer thread has finished it.
+    engine::ObjectStoreWriter::flush();
     auto back = engine::AudioFileLoader::loadWav(dir / "sounds" / "100001.wav", &error);
     if (!back) fuzz::fail("a written sound does not load: " + error);
     if (back->channels() != 1 || back->samples() != trimmed->samples() ||

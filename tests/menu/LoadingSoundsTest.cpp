@@ -31,10 +31,11 @@ class LoadingSounds : public MenuFixture {
         release();
         MenuFixture::TearDown();
     }
-    // The disk comes back: the file is read, and the loading ends.
+    // The disk comes back: the file is read (on a real thread, waited for on the wall clock),
+    // and the loading ends.
     bool release() {
         stalled->release();
-        return runUntil([&] { return !SavedSoundLoader::loading(); });
+        return soundsLoaded();
     }
     std::optional<StalledReads> stalled;
     engine::GameObject* notice() { return scene().find("loadingSoundsUI"); }

@@ -2,9 +2,11 @@
 
 #include "engine/ObjectStoreWriter.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "engine/Analytics.h"
 #include "engine/Engine.h"
@@ -12,6 +14,7 @@
 #include "scene/ControlFinder.h"
 #include "scene/GameScene.h"
 #include "state/AudioClipFile.h"
+#include "store/SavedSoundLoader.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -66,10 +69,29 @@ engine::InputField* MenuFixture::input(const std::string& fieldName) {
 }
 
 bool MenuFixture::runUntil(const std::function<bool()>& pred, double maxSeconds) {
+    // Files are read on worker threads, which a loaded machine may keep waiting longer than
+    // the frames of maxSeconds take: once the game time is spent, the frames go on a
+    // millisecond apart until the wall clock has given as long.
     const double end = engine->timeExact() + maxSeconds;
+    const auto wallEnd = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(maxSeconds));
     while (!pred()) {
-        if (engine->timeExact() >= end) return false;
+        if (engine->timeExact() >= end) {
+            if (std::chrono::steady_clock::now() >= wallEnd) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         engine->frame(1.0f / 60.0f);
+    }
+    return true;
+}
+
+bool MenuFixture::soundsLoaded(double maxSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (SavedSoundLoader::loading()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        engine->frame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -29,8 +29,12 @@ class MenuFixture : public EngineFixture {
     engine::InputField* input(const std::string& fieldName);
     bool shown(engine::GameObject* panel) const { return panel && panel->activeInHierarchy(); }
 
-    // Runs frames until pred holds or maxSeconds of game time pass.
+    // Runs frames until pred holds or maxSeconds pass, of game time and of the wall clock.
     bool runUntil(const std::function<bool()>& pred, double maxSeconds = 10);
+    // Runs frames paced on the wall clock until the stored sounds are loaded (at most
+    // maxSeconds of it): their reads take the wall time they need, which frames run as fast
+    // as they can do not give them.
+    bool soundsLoaded(double maxSeconds = 20);
 
     std::shared_ptr<Subsection> category(const std::string& name) const;
     std::filesystem::path soundFile(int64_t id) const;

@@ -27,13 +27,11 @@ class PressOrder : public MenuFixture {
     }
     // Runs frames for `seconds`; false when two pages were ever shown together.
     bool onePageAtATimeFor(double seconds) {
-        bool once = true;
-        runUntil(
-            [&] {
-                once = once && shownPages() <= 1;
-                return false;
-            },
-            seconds);
+        bool once = shownPages() <= 1;
+        for (int frames = static_cast<int>(seconds * 60); frames > 0; --frames) {
+            engine->frame(1.0f / 60.0f);
+            once = once && shownPages() <= 1;
+        }
         return once;
     }
     // The records that the shown rows of a page stand for.

@@ -83,7 +83,7 @@ TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
     EXPECT_EQ(menu->subsec.size(), 99u);
     EXPECT_TRUE(shown(scene().find("loadingSoundsUI")));
     stalled.release();
-    ASSERT_TRUE(runUntil([] { return !SavedSoundLoader::loading(); }));
+    ASSERT_TRUE(soundsLoaded());
     advance(0.1);
     EXPECT_GT(menu->subsec.size(), 100u);
     EXPECT_FALSE(shown(scene().find("loadingSoundsUI")));

@@ -24,7 +24,7 @@ class UnloadableSounds : public MenuFixture {
         // "Whistle" (the second sound recorded) no longer reads as a sound.
         std::ofstream(soundFile(100002), std::ios::trunc) << "not a sound file at all";
         restart();
-        ASSERT_TRUE(runUntil([] { return !SavedSoundLoader::loading(); }));
+        ASSERT_TRUE(soundsLoaded());
         advance(0.1);
         for (const char* name : {"Ann", "Bob"}) {
             auto p = std::make_shared<player>();

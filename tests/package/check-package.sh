@@ -40,7 +40,7 @@ for size in 48 128 256 512; do
     [[ "$got" == "${size}x$size" ]] || fault "the ${size}px icon is $got"
 done
 for bin in soundalike soundalike-score; do
-    readelf -S "$root/usr/games/$bin" | grep -qE '\.(symtab|debug_info)' && fault "$bin is not stripped"
+    readelf -S "$root/usr/games/$bin" | grep -qE '\.(symtab|debug_info|comment) ' && fault "$bin is not stripped"
     "$root/usr/games/$bin" --version | grep -q "License GPLv3+" || fault "$bin --version names no licence"
 done
 head -1 "$root/usr/share/doc/soundalike/copyright" |

@@ -152,6 +152,20 @@ TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
         {T::credits, "creditsMenuUI"}, {T::instruction, "instructionMenuUI"},
         {T::tips, "tipsMenuUI"},
     };
+    // The notices that name sounds, at their longest: names of 15 letters, as many as named.
+    std::string names;
+    for (int i = 0; i < 10; ++i)
+        names += (i ? ", " : "") + std::string("Grandfather Clo");
+    const std::pair<const char*, std::string> naming[] = {
+        {"unplayableSoundsUI", names + " cannot be played: their files could not be loaded. "
+                                       "Record them again on their categories' pages, or choose "
+                                       "other sounds."},
+        {"diskErrorSoundsUI",
+         "Some of your sounds could not be loaded: " + names.substr(0, 5 * 17 - 2) +
+             " and 95 more. Games leave them out until you record them "
+             "again."}};
+    for (const auto& [notice, text] : naming)
+        find(notice).find("Message")->getComponent<engine::Text>()->text = text;
     for (auto [tab, page] : tabs) {
         showPage(tab);
         check(page);
@@ -227,6 +241,8 @@ TEST_P(Readability, TheRoundsScreensReadAndFitForNinePlayers) {
                               "currentResultsUI", "finalResultsUI"}) {
         GameObject& p = find(panel);
         p.setActive(true);
+        // The turn's banner shows from the sound's first play to the end of the turn.
+        if (GameObject* banner = p.find("nextPlayerUI")) banner->setActive(true);
         for (const char* part :
              {"recorderTemplate", "gameLoopTutorialUI", "scoreRowTemplate", "rowTemplate"})
             if (GameObject* o = p.find(part)) {

@@ -477,6 +477,26 @@ TEST(SceneRenderer, AColumnTallerThanTheScreenScrollsAndBringsAPopupIntoView) {
         h.frame(p.eng);
     const auto* yes = h.control("saveAccuracySettings");
     ASSERT_NE(yes, nullptr) << "the popup's button is out of view";
+    EXPECT_FALSE(yes->clipped) << "the popup's button is cut by the screen's edge";
+    EXPECT_GE(yes->y, 0);
+    EXPECT_LE(yes->y + yes->height, 360);
+}
+
+// A popup open while the phone turns on its side comes into view on the shorter screen.
+TEST(SceneRenderer, APopupOpenWhenThePhoneTurnsStaysInView) {
+    Page p;
+    Harness h;
+    h.setWindow(390, 844);
+    p.dialog->setActive(true);
+    for (int i = 0; i < 3; ++i)
+        h.frame(p.eng);
+    ASSERT_NE(h.control("saveAccuracySettings"), nullptr);
+    h.setWindow(740, 360);
+    for (int i = 0; i < 3; ++i)
+        h.frame(p.eng);
+    const auto* yes = h.control("saveAccuracySettings");
+    ASSERT_NE(yes, nullptr) << "the popup's button is out of view";
+    EXPECT_FALSE(yes->clipped) << "the popup's button is cut by the screen's edge";
     EXPECT_GE(yes->y, 0);
     EXPECT_LE(yes->y + yes->height, 360);
 }

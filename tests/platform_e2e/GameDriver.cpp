@@ -166,6 +166,8 @@ bool GameDriver::playTurn(const std::vector<std::string>& players, std::chrono::
         // The player's page, once the "Next player" panel has gone.
         if (!waitFor("TransitionPlayer", who, 60s)) return fail("the page never showed");
         if (!waitForText("Next player", false, 20s)) return fail("the transition never ended");
+        // Nothing to record before the sound was heard.
+        if (find("record")) return fail("a record button before the sound was heard");
         // The original first: its button also brings in the record button.
         if (!press("playSound")) return fail(problem_);
         std::this_thread::sleep_for(listen);

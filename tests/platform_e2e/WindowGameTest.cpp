@@ -3,15 +3,16 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "AudioCheck.h"
@@ -201,6 +202,9 @@ TEST_F(WindowGame, PlaysAWholeGameByClicks) {
         turns.push_back(screenshot("5-recording-" + std::to_string(player + 1)));
         if (player == 0) shownWhileRecording = game.texts();
     })) << game.problem();
+    EXPECT_NE(std::find(shownWhileRecording.begin(), shownWhileRecording.end(), "Animals"),
+              shownWhileRecording.end())
+        << "the recording page does not name its category";
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_GT(changedShare(mainPage, turns[0]), 0.05)
         << "the recording page looks like the main page";
@@ -324,6 +328,11 @@ namespace {
 } // namespace
 
 TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
+    // A microphone far from the mouth: a take of it is too quiet to keep.
+    std::vector<float> faint(44100 * 2);
+    for (std::size_t i = 0; i < faint.size(); ++i)
+        faint[i] = 0.004f * static_cast<float>(std::sin(2 * 3.14159265 * 440 * i / 44100.0));
+    ASSERT_TRUE(writeRawFloats(dir / "microphone.raw", faint));
     launch();
     TOUR(game.waitFor("setMenu", "Play"));
     screenshot("main");
@@ -353,6 +362,14 @@ TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
     TOUR(game.waitFor("closeEditablePopUp"));
     screenshot("sound-popup-leave-confirmation");
     TOUR(game.press("closeEditablePopUp"));
+    // A save rebuilds the page: until it is done, its controls show that they wait.
+    TOUR(game.press("callEdit"));
+    TOUR(game.press("saveAndCloseEditablePopUp"));
+    for (const char* name : {"exitSub", "addOne"}) {
+        const auto c = game.find(name);
+        EXPECT_TRUE(c && !c->enabled) << name << " looks pressable while the page is rebuilt";
+    }
+    screenshot("category-edit-busy");
     TOUR(game.press("exitSub"));
     TOUR(game.press("exitCat"));
     TOUR(game.press("setMenu", "Settings"));
@@ -405,6 +422,12 @@ TEST_F(WindowGame, PicturesOfEveryMenuPageAndPopup) {
     TOUR(game.waitFor("record"));
     EXPECT_FALSE(shows("play"));
     screenshot("recording-after-listening");
+    TOUR(game.press("record"));
+    std::this_thread::sleep_for(1500ms);
+    TOUR(game.press("record"));
+    EXPECT_TRUE(
+        game.waitForText("Too quiet \u2014 hold the microphone closer and try again", true, 5s));
+    screenshot("recording-too-quiet");
     TOUR(game.press("confirmExitToHome"));
     TOUR(game.waitFor("backToHome"));
     screenshot("recording-leave-confirmation");

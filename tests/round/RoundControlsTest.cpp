@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "audio/AudioRecorder.h"
 #include "effects/UIAnimationManager.h"
@@ -90,9 +91,24 @@ TEST_F(RoundControls, TheRecordButtonAndTheTakesPlayButtonAppearOnlyOnceTheSound
     EXPECT_NE(shownButton("play"), nullptr) << "the take can be played back";
     EXPECT_EQ(recordObject.position, home);
 
-    // The next player's turn starts the same way.
+    // The next player's turn starts the same way, and the phone is handed over without the
+    // last player's buttons: the screen under the next name offers nothing to record or play.
     ASSERT_TRUE(press("TransitionPlayer"));
-    ASSERT_TRUE(untilState(State::PlayerInput));
+    ASSERT_EQ(Globals::currentState, State::PlayerTransition);
+    std::set<std::string> shownInHandOver;
+    auto onRecordingScreen = [&](const engine::GameObject* o) {
+        for (; o; o = o->parent())
+            if (o == loop().gameLoopUI.get()) return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& c : engine::ui::findControls(scene()))
+            if ((c.name == "record" || c.name == "play") &&
+                onRecordingScreen(&c.control->gameObject()))
+                shownInHandOver.insert(c.path);
+        return Globals::currentState == State::PlayerInput;
+    }));
+    EXPECT_EQ(shownInHandOver, std::set<std::string>{}) << "shown during the hand-over";
     EXPECT_EQ(shownButton("record"), nullptr);
     EXPECT_EQ(shownButton("play"), nullptr);
     ASSERT_TRUE(press("playSound"));

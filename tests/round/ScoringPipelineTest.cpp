@@ -128,14 +128,41 @@ TEST_F(ScoringPipeline, EmptyRecordingIsScoredAsTheSilentClip) {
     EXPECT_EQ(p(0).spectrumData->frames(), (Globals::emptySound->samples() - 1024u) / 256u);
 }
 
-TEST_F(ScoringPipeline, ASilentSoundHasNothingToImitate) {
-    // Silence has frames, none of them loud: a tone against it scores nothing, as against a
-    // sound too short to have frames (and as soundalike-score, which trims it away, says).
-    begin(1, {std::vector<float>(kRate, 0.0f)});
-    EXPECT_GT(loop().audioManager1->ultraData->frames(), 100u);
-    score(0, clip("take", siren(1.0)));
-    ASSERT_TRUE(finished({0}));
-    EXPECT_EQ(p(0).curScore, 0.0f);
+TEST_F(ScoringPipeline, ASoundWithNothingToImitateScoresNothing) {
+    // Silence has frames, none of them loud; a sound shorter than one frame has none; a sound
+    // whose file could not be loaded plays the silent clip. A siren against any of them scores
+    // nothing, as soundalike-score says of them (it trims silence away to no frames at all);
+    // against a siren, the same take scores.
+    struct Case {
+        const char* original;
+        std::shared_ptr<engine::AudioClip> sound;
+        size_t frames;
+        bool scores;
+    };
+    const Case cases[] = {
+        {"silence", clip("silence", std::vector<float>(kRate, 0.0f)), (kRate - 1024u) / 256u,
+         false},
+        {"shorter than a frame", clip("short", siren(0.02)), 0, false},
+        {"a file that could not be loaded", Globals::emptySound,
+         (Globals::emptySound->samples() - 1024u) / 256u, false},
+        {"a siren", clip("siren", siren(1.0)), (kRate - 1024u) / 256u, true},
+    };
+    begin(1, {cuckoo(1.0)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        // The sound changes, as from one sound of the round to the next.
+        Globals::isFinishedOriginalTask.store(false);
+        loop().audioManager1->soundRecorded = c.sound;
+        loop().getOrigSpectrumData();
+        ASSERT_TRUE(runUntil([] { return Globals::isFinishedOriginalTask.load(); }));
+        EXPECT_EQ(loop().audioManager1->ultraData->frames(), c.frames);
+        score(0, clip("take", siren(1.0)));
+        ASSERT_TRUE(finished({0}));
+        if (c.scores)
+            EXPECT_GT(p(0).curScore, 90.0f);
+        else
+            EXPECT_EQ(p(0).curScore, 0.0f);
+    }
 }
 
 TEST_F(ScoringPipeline, TurnWithoutRecordingIsNotScored) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include "engine/TaskPool.h"
@@ -117,7 +118,8 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     }
     // A file whose decoding does not end by itself (and is not there once it does).
     std::filesystem::remove(soundFile(100015));
-    StalledReads stuck({soundFile(100015)});
+    std::optional<StalledReads> stuck;
+    stuck.emplace(std::set{soundFile(100015)});
     const auto began = std::chrono::steady_clock::now();
     auto catalog = runWith({{{"catName", "A"}, {"questionList", sounds}}});
     EXPECT_FALSE(Globals::globalMutex) << "the menu's presses are not held back";
@@ -149,8 +151,10 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     for (size_t i = 0; i < kept.size(); ++i)
         EXPECT_EQ(kept[i]->sound == nullptr, i == 14) << kept[i]->uniqueID;
 
-    // A loader destroyed half-way (the scene goes) waits for nothing any more.
-    stuck.release();
+    // A loader destroyed half-way (the scene goes) waits for nothing any more. Its first file
+    // stalls, so that it is half-way however fast the others are read.
+    stuck.reset();
+    stuck.emplace(std::set{soundFile(100001)});
     const auto again = runWith({{{"catName", "A"}, {"questionList", sounds}}});
     ASSERT_TRUE(SavedSoundLoader::waitsFor(*again[0]->questionList[14]));
     scene().find("SavedSoundLoader")->destroy();
@@ -158,6 +162,7 @@ TEST_F(GameStateSounds, LoaderWalksItsOwnListGivesUpStuckFilesAndTellsWhatIsLeft
     EXPECT_FALSE(SavedSoundLoader::waitsForAny(again[0]->questionList));
     EXPECT_EQ(SavedSoundLoader::userSoundsAttached(), 0);
     EXPECT_EQ(SavedSoundLoader::userSoundsInAll(), 0);
+    stuck->release();
 }
 
 TEST_F(GameStateSounds, AReadSlowerThanTheGameClockIsStillAttached) {

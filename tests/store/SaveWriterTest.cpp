@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +15,10 @@
 #include "engine/Mixer.h"
 #include "engine/ObjectStore.h"
 #include "engine/ObjectStoreWriter.h"
+#include "engine/RingBuffer.h"
 #include "engine/Ui.h"
+#include "state/AudioClipFile.h"
+#include "state/Globals.h"
 #include "state/Subsection.h"
 #include "support/StoreFixture.h"
 
@@ -56,6 +60,40 @@ class HeldDisk {
     std::condition_variable open_;
     bool released_ = false;
     std::vector<fs::path> flushed_;
+};
+
+// The window's sound path in small: the speakers' own thread takes a block of 10 ms from the
+// ring at their pace, and a block it finds short is a gap in the music (an underrun).
+class Speakers {
+  public:
+    static constexpr std::size_t kBlock = 441 * 2;
+    explicit Speakers(engine::SpscRingBuffer<float>& ring)
+        : ring_(ring), thread_([this] { play(); }) {}
+    ~Speakers() {
+        stop_ = true;
+        thread_.join();
+    }
+    int underruns() const { return underruns_; }
+    float loudest() const { return loudest_; }
+
+  private:
+    void play() {
+        std::vector<float> block(kBlock);
+        auto due = std::chrono::steady_clock::now();
+        while (!stop_) {
+            due += 10ms;
+            std::this_thread::sleep_until(due);
+            const std::size_t got = ring_.pop(block.data(), kBlock);
+            if (got < kBlock) ++underruns_;
+            for (std::size_t i = 0; i < got; ++i)
+                loudest_ = std::max(loudest_.load(), std::abs(block[i]));
+        }
+    }
+    engine::SpscRingBuffer<float>& ring_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> underruns_{0};
+    std::atomic<float> loudest_{0};
+    std::thread thread_;
 };
 
 } // namespace
@@ -131,6 +169,78 @@ TEST_F(SaveWriter, TheMusicPlaysOnWhileTheDiskFlushesAndReadsSeeTheSave) {
     EXPECT_GT(fs::file_size(soundFile(id)), 44u);
 }
 
+TEST_F(SaveWriter, ADiskThatTakes200msPerFlushLeavesNoGapInTheMusicWhileTheGameSaves) {
+    auto catalog = startUp();
+    waitForSounds();
+    ObjectStoreWriter::flush();
+    startMusic();
+    std::atomic<int> flushes{0};
+    ObjectStoreWriter::simulateFlush([&](const fs::path&) {
+        std::this_thread::sleep_for(200ms);
+        ++flushes;
+        return 0;
+    });
+    // As the window does it: a frame of the game, then the mixer tops the ring up to 60 ms.
+    engine::SpscRingBuffer<float> ring(44100);
+    const auto frame = [&](float dt) {
+        engine->frame(dt);
+        const std::size_t target = std::size_t(0.06 * 44100) * 2;
+        if (ring.size() >= target) return;
+        std::vector<float> out(target - ring.size());
+        engine::Mixer::render(out.data(), int(out.size() / 2), 2, 44100);
+        ring.push(out.data(), out.size());
+    };
+    frame(1.0f / 60.0f);
+    int64_t id = 0;
+    {
+        Speakers speakers(ring);
+        auto last = std::chrono::steady_clock::now();
+        auto due = last;
+        for (int n = 0; n < 600; ++n) {
+            due += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(due);
+            const auto now = std::chrono::steady_clock::now();
+            frame(std::min(std::chrono::duration<float>(now - last).count(), 0.1f));
+            last = now;
+            if (n == 10) id = saveNewSound(catalog); // the sound, the counter, the catalog
+            if (n > 10 && ObjectStoreWriter::pending(engine::ObjectStore::pathOf("Catalog")) ==
+                              ObjectStoreWriter::Pending::none)
+                break;
+        }
+        EXPECT_EQ(speakers.underruns(), 0) << "the speakers ran dry while the game saved";
+        EXPECT_GT(speakers.loudest(), 0.1f) << "no music reached the speakers";
+    }
+    ObjectStoreWriter::flush();
+    ObjectStoreWriter::simulateFlush({});
+    // Every save went through the slow disk, and all of it is there.
+    EXPECT_GE(flushes.load(), 6);
+    EXPECT_TRUE(lists(readDocument("Catalog"), id));
+    EXPECT_EQ(readDocument("GameSettings")["uniqueID"], id);
+    EXPECT_GT(fs::file_size(soundFile(id)), 44u);
+}
+
+TEST_F(SaveWriter, WritesOfOneFileLandInTheOrderTheyWereMadeAndReadsSeeTheLast) {
+    startUp();
+    ObjectStoreWriter::flush();
+    HeldDisk disk;
+    for (int v = 1; v <= 5; ++v)
+        engine::ObjectStore::save("Scratch", {{"v", v}});
+    // A sound written, removed and written again.
+    const fs::path wav = Globals::soundFilePath(100050);
+    ObjectStoreWriter::write(wav, "first");
+    ObjectStoreWriter::remove(wav);
+    EXPECT_EQ(ObjectStoreWriter::pending(wav), ObjectStoreWriter::Pending::removed);
+    ObjectStoreWriter::write(wav, "second");
+    std::string queued;
+    EXPECT_EQ(ObjectStoreWriter::pending(wav, &queued), ObjectStoreWriter::Pending::written);
+    EXPECT_EQ(queued, "second");
+    EXPECT_EQ(engine::ObjectStore::load("Scratch", nullptr)["v"], 5);
+    disk.release();
+    ObjectStoreWriter::flush();
+    EXPECT_EQ(readDocument("Scratch")["v"], 5);
+    EXPECT_EQ(fileBytes(wav), "second");
+}
+
 TEST_F(SaveWriter, TheGameWaitsForItsSavesWhenItEnds) {
     auto catalog = startUp();
     waitForSounds();
@@ -154,10 +264,15 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     waitForSounds();
     ObjectStoreWriter::flush();
     const std::string before = fileBytes(dataDir.path() / "Catalog");
-    // The disk fails the new sound's flush; the catalog that would list it comes after.
-    ObjectStoreWriter::simulateFlush(
-        [](const fs::path& p) { return p.extension() == ".wav" ? EIO : 0; });
+    // The disk fails the new sound's flush once the catalog that would list it is queued after.
+    std::promise<void> queued;
+    std::shared_future<void> go = queued.get_future().share();
+    ObjectStoreWriter::simulateFlush([go](const fs::path& p) {
+        go.wait();
+        return p.extension() == ".wav" ? EIO : 0;
+    });
     const int64_t id = saveNewSound(catalog);
+    queued.set_value();
     ObjectStoreWriter::flush();
     ObjectStoreWriter::simulateFlush({});
     EXPECT_FALSE(diskErrorPanel->activeSelf()); // found on the writer thread: shown next frame
@@ -169,10 +284,46 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
     EXPECT_FALSE(fs::exists(soundFile(id)));
     for (const auto& f : fs::recursive_directory_iterator(dataDir.path()))
         EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
-    // The next save goes through.
+    // Nothing more is saved in this run (the live catalog still lists the sound), and saying
+    // so is a failed save as any other; the next start saves again.
     diskErrorPanel->setActive(false);
+    EXPECT_FALSE(GameState().SaveCatalog(catalog));
+    EXPECT_TRUE(diskErrorPanel->activeSelf());
+    EXPECT_NE(diskErrorText->text.find("started again"), std::string::npos) << diskErrorText->text;
+    EXPECT_EQ(fileBytes(dataDir.path() / "Catalog"), before);
+    restart();
+    startUp();
     Globals::accuracy = Globals::Accuracy::Detailed;
     GameState().SaveGameSettings();
     EXPECT_EQ(readDocument("GameSettings")["accuracy"], 2);
+    waitForSounds();
+}
+
+TEST_F(SaveWriter, AFileThatCannotBeRemovedIsLoggedAndTheSavesAfterItGoOn) {
+    LogCapture log;
+    auto catalog = startUp();
+    waitForSounds();
+    const int64_t id = saveNewSound(catalog);
+    auto entry = std::make_shared<AudioClipFile>();
+    entry->uniqueID = id;
+    entry->referenceCount = 1;
+    Globals::audioClipDictionary[id] = entry;
+    ObjectStoreWriter::flush();
+    // Something the game cannot unlink at the sound's name.
+    fs::remove(soundFile(id));
+    fs::create_directories(soundFile(id) / "in-the-way");
+    catalog[0]->questionList.pop_back();
+    EXPECT_TRUE(GameState().SaveCatalog(catalog));
+    GameState().DeleteAudioFile(id);
+    auto q = std::make_shared<question>();
+    q->uniqueID = 100;
+    q->soundName = "Again";
+    catalog[1]->questionList.push_back(q);
+    EXPECT_TRUE(GameState().SaveCatalog(catalog));
+    ObjectStoreWriter::flush();
+    engine->frame(1.0f / 60.0f);
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "cannot remove"));
     EXPECT_FALSE(diskErrorPanel->activeSelf());
+    EXPECT_FALSE(lists(readDocument("Catalog"), id));
+    EXPECT_NE(readDocument("Catalog").dump().find("Again"), std::string::npos);
 }

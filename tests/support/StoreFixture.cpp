@@ -133,8 +133,11 @@ void StoreFixture::restart() {
 }
 
 int StoreFixture::waitForSounds(double maxSeconds) {
+    // Bounded on the wall clock: the files are read on real threads, which a busy machine
+    // slows down however fast the game's clock is stepped.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
     int frames = 0;
-    while (SavedSoundLoader::loading() && frames < maxSeconds * 60) {
+    while (SavedSoundLoader::loading() && std::chrono::steady_clock::now() < end) {
         engine->frame(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++frames;

@@ -99,11 +99,14 @@ function instrument() {
       microphone = m;
     },
   });
-  window.soundalikeStall = false;
-  let frames = 0;
-  const tick = () => {
+  window.soundalikeStall = false; // true, or how many ms
+  let frames = 0, previous = 0;
+  window.soundalikeLongestFrame = 0; // ms, the longest time between two frames
+  const tick = (now) => {
+    if (previous) window.soundalikeLongestFrame = Math.max(window.soundalikeLongestFrame, now - previous);
+    previous = now;
     if (window.soundalikeStall && ++frames % 5 === 0) {
-      const until = performance.now() + 300;
+      const until = performance.now() + (window.soundalikeStall === true ? 300 : window.soundalikeStall);
       while (performance.now() < until) { /* the main thread is busy */ }
     }
     requestAnimationFrame(tick);
@@ -205,8 +208,19 @@ export function measureTake(samples, sound) {
   while (first < last && Math.abs(samples[first]) < 0.02) ++first;
   while (last > first && Math.abs(samples[last]) < 0.02) --last;
   const body = samples.subarray(first + 64, last - 64);
+  // Chromium's fake microphone now and then hands out one of its 10 ms buffers silent, in
+  // place of the file's (the wave goes on after it where it would have been): its two edges
+  // are the browser's, not steps of the game's capture, which moves blocks of 128.
+  const silentBuffers = [];
+  for (let i = 0, run = 0; i <= body.length; ++i) {
+    if (i < body.length && Math.abs(body[i]) < 0.03) { ++run; continue; }
+    if (run >= 400 && run <= 500) silentBuffers.push([i - run, i]);
+    run = 0;
+  }
+  const browsers = (i) => silentBuffers.some(([a, b]) => Math.abs(i - a) <= 2 || Math.abs(i - b) <= 2);
   let steps = 0, largest = 0;
   for (let i = 1; i < body.length; ++i) {
+    if (browsers(i)) continue;
     const step = Math.abs(body[i] - body[i - 1]);
     if (step > largest) largest = step;
     if (step > allowedStep[sound]) { ++steps; if (process.env.SOUNDALIKE_CAPTURE_DEBUG) console.log(`     step ${step.toFixed(3)} at ${first + 64 + i}: ${Array.from(body.subarray(i - 4, i + 4), (v) => v.toFixed(3)).join(" ")}`); }
@@ -215,18 +229,20 @@ export function measureTake(samples, sound) {
   // A sweep's level holds over whole sweeps only: compare its two halves' loudest stretches.
   const drift = dB(rms(body.subarray(body.length - half))) - dB(rms(body.subarray(0, half)));
   // The game keeps up to 0.1 s of the take's unfilled silence after its end.
-  return { steps, largest, drift, seconds: (last + 1) / rate };
+  return { steps, largest, drift, seconds: (last + 1) / rate, silentBuffers: silentBuffers.length };
 }
 
-function checkTake(figures, held, sound, log) {
-  const lostBlocks = Math.round((held - figures.seconds) * rate / 128);
+// `short`: how much shorter than `held` the take may be.
+function checkTake(figures, held, sound, short = 0.05) {
+  const blocks = Math.round((figures.seconds - held) * rate / 128);
   console.log(`     ${sound}: ${figures.seconds.toFixed(3)} s kept of ${held.toFixed(3)} s delivered ` +
-              `(${lostBlocks} blocks short), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
-              `(largest ${figures.largest.toFixed(3)}), level ${figures.drift >= 0 ? '+' : ''}${figures.drift.toFixed(2)} dB start to end`);
+              `(${blocks >= 0 ? '+' : ''}${blocks} blocks), ${figures.steps} steps over ${allowedStep[sound].toFixed(3)} ` +
+              `(largest ${figures.largest.toFixed(3)}), level ${figures.drift >= 0 ? '+' : ''}${figures.drift.toFixed(2)} dB start to end` +
+              (figures.silentBuffers ? `, ${figures.silentBuffers} silent 10 ms buffers from the fake microphone` : ''));
   const faults = [];
   if (figures.steps > 0) faults.push(`${figures.steps} steps the sound cannot make (largest ${figures.largest.toFixed(3)})`);
   if (Math.abs(figures.drift) > 1) faults.push(`the level moved ${figures.drift.toFixed(2)} dB`);
-  if (Math.abs(figures.seconds - held) > 0.05)
+  if (figures.seconds < held - short || figures.seconds > held + 0.05)
     faults.push(`${figures.seconds.toFixed(3)} s kept of a ${held.toFixed(3)} s take`);
   if (faults.length) throw new Error('the take is damaged: ' + faults.join('; '));
 }
@@ -292,6 +308,7 @@ async function scoredGame({ context, page, game }) {
 // The page goes out of sight mid-take: the take ends within the event and is kept as when its
 // time is up, the sound pauses, and it plays on when the page is back.
 async function pageHidden({ context, page, game }) {
+  await context.addInitScript(outputTap);
   await context.addInitScript(instrument);
   await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
   await open(page, game);
@@ -306,17 +323,139 @@ async function pageHidden({ context, page, game }) {
   let hidden = null;
   const held = await recordOwnSound(page, game, 'Tones', 'Chord', 1500, false, async () => {
     hidden = await setVisibility('hidden');
+    await page.waitForTimeout(200);
+    const before = (await heard(page)).count;
     await page.waitForTimeout(500);
+    hidden.played = ((await heard(page)).count - before) / 44100;
     hidden.later = await states();
     await setVisibility('visible');
   });
   if (!hidden.ended) throw new Error('the take went on in the hidden page');
   if (hidden.later.some((s) => s !== 'suspended'))
     throw new Error('the sound went on in the hidden page: ' + hidden.later.join(', '));
+  if (hidden.played > 0.05) throw new Error(`the speakers played ${hidden.played.toFixed(2)} s in the hidden page`);
   await game.until(async () => (await states()).every((s) => s === 'running'), 5000, 'the sound to play on');
+  const playsOn = async (what) => {
+    const from = (await heard(page)).count;
+    await game.until(async () => (await heard(page, from)).seconds > 0.5, 5000, what);
+  };
+  await playsOn('the speakers to play on');
+  // The browser stops the sound by itself (a call, another app's sound) while the page is in
+  // sight: it plays on.
+  await page.evaluate(() => Promise.all(window.soundalikeContexts.filter((c) => c.state === 'running').map((c) => c.suspend())));
+  await game.until(async () => (await states()).every((s) => s === 'running'), 5000, 'the sound to play on after an interruption');
+  await playsOn('the speakers to play on after an interruption');
   const saved = await savedRecordings(page);
   if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
   checkTake(measureTake(saved[0].samples, 'chord'), held, 'chord');
+}
+
+// A page that stalls longer than the ring holds (4 s): the take stops at the gap, keeps what
+// came before it whole, and the player is told.
+async function overflow({ context, page, game }) {
+  await context.addInitScript(instrument);
+  await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
+  await open(page, game);
+  let stalledAt = 0;
+  await recordOwnSound(page, game, 'Tones', 'Chord', 1000, false, async () => {
+    stalledAt = await page.evaluate(() => {
+      const at = performance.now(), until = at + 4000;
+      while (performance.now() < until) { /* the main thread is busy */ }
+      return at;
+    });
+    await game.waitForText('The recording stopped early: the browser fell behind the microphone', true, 5000);
+    await game.tap('DiskErrorsOff');
+  });
+  const times = await page.evaluate(() => window.soundalikeTakeTimes[window.soundalikeTakeTimes.length - 1]);
+  // What came before the stall and what the ring holds, 131072 frames; a frame's samples may
+  // have been waiting in the ring when the stall began, and the browser's own buffers.
+  const expected = (stalledAt - times.delivering) / 1000 + 131072 / rate;
+  const saved = await savedRecordings(page);
+  if (saved.length !== 1) throw new Error(`the storage holds ${saved.length} recordings`);
+  checkTake(measureTake(saved[0].samples, 'chord'), expected, 'chord', 0.15);
+}
+
+// Page side: what every sound context plays, as it reaches the speakers. Each context's
+// destination is handed out as a node of our own that passes the sound on and copies it, one
+// channel, into shared memory (`window.soundalikeHeard`: [{rate, samples, count}]).
+function outputTap() {
+  window.soundalikeHeard = [];
+  const tap = `registerProcessor('tap', class extends AudioWorkletProcessor {
+    constructor() { super(); this.port.onmessage = (e) => {
+      this.count = new Int32Array(e.data, 0, 1); this.samples = new Float32Array(e.data, 4); }; }
+    process(inputs) {
+      const block = inputs[0] && inputs[0][0];
+      if (!this.samples || !block) return true;
+      const at = Atomics.load(this.count, 0);
+      if (at + block.length <= this.samples.length) {
+        this.samples.set(block, at); Atomics.store(this.count, 0, at + block.length);
+      }
+      return true;
+    } });`;
+  const module = URL.createObjectURL(new Blob([tap], { type: 'text/javascript' }));
+  const Native = window.AudioContext;
+  window.AudioContext = class extends Native {
+    constructor(...args) {
+      super(...args);
+      const speakers = super.destination, through = new GainNode(this);
+      through.connect(speakers);
+      Object.defineProperty(this, 'destination', { get: () => through });
+      const memory = new SharedArrayBuffer(4 + 4 * Math.ceil(this.sampleRate) * 30);
+      const heard = { rate: this.sampleRate, memory };
+      window.soundalikeHeard.push(heard);
+      this.audioWorklet.addModule(module).then(() => {
+        const node = new AudioWorkletNode(this, 'tap', { numberOfOutputs: 1, outputChannelCount: [1] });
+        node.port.postMessage(memory);
+        through.connect(node);
+        node.connect(speakers); // silent; joined so that it is processed
+      }).catch(() => {});
+    }
+  };
+}
+
+// Of what the page's first sound context (the speakers) played from `from` samples on: the
+// gaps (blocks of 128 silent frames amid the sound), the time played, and the sharpest bend
+// of the wave (a jump in the music shows as one sharper than the music's own).
+async function heard(page, from = 0) {
+  return page.evaluate((from) => {
+    const h = window.soundalikeHeard[0];
+    const count = Atomics.load(new Int32Array(h.memory, 0, 1), 0);
+    const samples = new Float32Array(h.memory, 4, count);
+    let silent = 0, longest = 0, run = 0, sounding = false, bend = 0;
+    for (let i = from + 1; i + 1 < count; ++i)
+      bend = Math.max(bend, Math.abs(samples[i + 1] - 2 * samples[i] + samples[i - 1]));
+    for (let at = from; at + 128 <= count; at += 128) {
+      let peak = 0;
+      for (let i = at; i < at + 128; ++i) peak = Math.max(peak, Math.abs(samples[i]));
+      if (peak < 1e-4) { if (sounding) { ++silent; longest = Math.max(longest, ++run); } }
+      else { sounding = true; run = 0; }
+    }
+    return { count, silent: silent - run, longest: longest * 128 / h.rate, seconds: (count - from) / h.rate, bend };
+  }, from);
+}
+
+// The menu's music plays on through a page that stalls for 300 ms, then 500 ms, every fifth
+// frame: nothing of it drops out.
+async function soundOutStalled({ context, page, game }) {
+  await context.addInitScript(outputTap);
+  await context.addInitScript(instrument);
+  await open(page, game);
+  await game.until(async () => (await heard(page)).count > 0, 10000, 'the music to play');
+  const results = [];
+  for (const stall of [0, 300, 500]) {
+    const from = (await heard(page)).count;
+    await page.evaluate((stall) => { window.soundalikeStall = stall; window.soundalikeLongestFrame = 0; }, stall);
+    await page.waitForTimeout(3000);
+    const longestFrame = await page.evaluate(() => { window.soundalikeStall = 0; return window.soundalikeLongestFrame; });
+    const figures = await heard(page, from);
+    console.log(`     stalls of ${stall} ms: ${figures.silent} silent blocks in ${figures.seconds.toFixed(2)} s ` +
+                `(longest gap ${(figures.longest * 1000).toFixed(0)} ms, longest frame ${longestFrame.toFixed(0)} ms, ` +
+                `sharpest bend ${figures.bend.toFixed(3)})`);
+    results.push({ stall, ...figures });
+  }
+  const dropped = results.filter((r) => r.silent > 0);
+  if (dropped.length)
+    throw new Error('the music dropped out: ' + dropped.map((r) => `${r.silent} blocks at ${r.stall} ms stalls`).join(', '));
 }
 
 // The tests, for the site at url.
@@ -332,4 +471,6 @@ const tests = [
   { name: 'capture-sweep-stalled', microphone: 'sweep', body: takeTest('sweep', true) },
   { name: 'capture-game', microphone: 'chord', body: scoredGame },
   { name: 'capture-page-hidden', microphone: 'chord', body: pageHidden },
+  { name: 'capture-overflow', microphone: 'chord', body: overflow },
+  { name: 'sound-out-stalled', microphone: 'chord', body: soundOutStalled },
 ];

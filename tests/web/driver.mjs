@@ -113,6 +113,11 @@ export class WebGame {
     for (const [i, who] of players.entries()) {
       await this.waitFor('TransitionPlayer', who, 60000);
       await this.waitForText('Next player', false, 20000);
+      // A turn begins with the sound: nothing to record before it was heard, and the page
+      // names the category played.
+      if (await this.find('record')) throw new Error('a record button before the sound was heard');
+      if (!(await this.texts()).includes(category)) throw new Error('the turn does not name ' + category);
+      if (onRecording) await onRecording(`turn-start-${who}`);
       await this.tap('playSound');
       await this.page.waitForTimeout(2500);
       await this.tap('record');

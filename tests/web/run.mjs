@@ -139,6 +139,11 @@ await test('own-sound-kept', async ({ context, page, game }) => {
   await game.tap('recordCat');
   await game.until(async () => !(await game.capturing()), 5000, 'the recording to end');
   await game.tap('saveAndCloseEditablePopUp');
+  // The page is rebuilt after a save: meanwhile its controls show that they wait.
+  for (const name of ['exitSub', 'addOne']) {
+    const c = await game.find(name);
+    if (!c || c.enabled !== false) throw new Error(name + ' looks pressable while the page is rebuilt');
+  }
   await page.waitForTimeout(1500);
   await game.until(() => page.evaluate(() => window.soundalikePersisted && soundalikePersisted()), 10000,
                    'the browser storage to be written');
