@@ -3,11 +3,11 @@
 
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
-#include "menu/CatalogLimits.h"
+#include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/SubsectionUI.h"
-#include "store/GameState.h"
+#include "store/CatalogEdits.h"
 
 namespace {
 
@@ -19,13 +19,20 @@ bool selected(const Subsection& s) {
     return ui && ui->toggleOn;
 }
 
-// The sounds of the selected categories.
-std::vector<std::shared_ptr<question>>
-selectedSounds(const std::vector<std::shared_ptr<Subsection>>& categories) {
+// The categories whose tiles are selected, in the catalog's order.
+catalogEdits::Categories
+chosenCategories(const std::vector<std::shared_ptr<Subsection>>& categories) {
+    catalogEdits::Categories chosen;
+    std::copy_if(categories.begin(), categories.end(), std::back_inserter(chosen),
+                 [](const auto& cat) { return selected(*cat); });
+    return chosen;
+}
+
+// The sounds of the chosen categories.
+std::vector<std::shared_ptr<question>> soundsOf(const catalogEdits::Categories& categories) {
     std::vector<std::shared_ptr<question>> sounds;
     for (auto& cat : categories)
-        if (selected(*cat))
-            sounds.insert(sounds.end(), cat->questionList.begin(), cat->questionList.end());
+        sounds.insert(sounds.end(), cat->questionList.begin(), cat->questionList.end());
     return sounds;
 }
 
@@ -46,12 +53,12 @@ void MainMenuManager::showCategoriesPage() {
 void MainMenuManager::addCat() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    if (limits::catalogFull(subsec.size())) {
+    const auto r = catalogEdits::addCat(subsec, "Untitled", randomTileColor());
+    if (r.outcome == catalogEdits::Outcome::catalogFull) {
         numberOfSupportedCategoriesUI->setActive(true);
         return;
     }
-    addCat("Untitled", randomTileColor());
-    GameState().SaveCatalog(subsec);
+    diskError::show(r);
     clearCategories();
     showPage(Globals::menuTab::categories);
 }
@@ -67,44 +74,30 @@ std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
 }
 
 void MainMenuManager::mergeCategories() {
+    using catalogEdits::Outcome;
     confirmDeleteCategories->setActive(false);
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    if (limits::catalogFull(subsec.size())) {
+    const auto chosen = chosenCategories(subsec);
+    switch (catalogEdits::canMerge(subsec, chosen)) {
+    case Outcome::catalogFull:
         numberOfSupportedCategoriesUI->setActive(true);
         return;
-    }
-    size_t n = 0;
-    for (auto& cat : subsec)
-        if (selected(*cat)) n += cat->questionList.size();
-    if (n == 0) {
+    case Outcome::nothingChosen:
         mustSelectCategoriesToMergeUI->setActive(true);
         return;
-    }
-    if (limits::categoryFull(n)) {
+    case Outcome::categoryFull:
         numberOfSupportedSoundsInCategoryMergeUI->setActive(true);
         return;
+    default:
+        break;
     }
     // A merge copies the sounds with their clips and references: all must be attached.
-    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
-    auto merged = std::make_shared<Subsection>();
-    for (auto& cat : subsec) {
-        if (!selected(*cat)) continue;
+    if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
+    const auto r = catalogEdits::mergeCategories(subsec, chosen, randomTileColor());
+    for (auto& cat : chosen)
         cat->boundUI->getComponent<SubsectionUI>()->toggleOff();
-        for (auto& q : cat->questionList) {
-            auto copy = std::make_shared<question>();
-            copy->soundName = q->soundName;
-            copy->uniqueID = q->uniqueID;
-            copy->sound = q->sound;
-            merged->questionList.push_back(copy);
-            auto it = Globals::audioClipDictionary.find(q->uniqueID);
-            if (it != Globals::audioClipDictionary.end()) it->second->referenceCount += 1;
-        }
-    }
-    merged->catName = "Untitled";
-    merged->catColor = randomTileColor();
-    subsec.insert(subsec.begin(), merged);
-    GameState().SaveCatalog(subsec);
+    diskError::show(r);
     clearCategories();
     showPage(Globals::menuTab::categories);
     usage::send(usage::merge);
@@ -115,29 +108,16 @@ void MainMenuManager::removeCategories() {
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
     confirmPopUp->setActive(false);
-    if (LoadingSoundsNotice::holdsBack(selectedSounds(subsec))) return;
+    const auto chosen = chosenCategories(subsec);
+    if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
 
-    std::vector<int64_t> ids;
-    int removed = 0;
-    for (size_t i = subsec.size(); i-- > 0;) {
-        auto cat = subsec[i];
-        if (!selected(*cat)) continue;
-        for (size_t k = cat->questionList.size(); k-- > 0;) {
-            if (cat->questionList[k]->uniqueID >= Globals::startingLocUserAudioFiles)
-                ids.push_back(cat->questionList[k]->uniqueID);
-            cat->questionList.erase(cat->questionList.begin() + static_cast<long>(k));
-        }
+    const auto r = catalogEdits::removeCategories(subsec, chosen);
+    if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
+    for (auto& cat : chosen) {
         cat->boundUI->destroy();
         cat->boundUI.reset();
-        subsec.erase(subsec.begin() + static_cast<long>(i));
-        ++removed;
     }
-    if (removed == 0) return;
-    // The stored catalog must never list a file that is gone: the files go only once the
-    // catalog without them is saved.
-    if (GameState().SaveCatalog(subsec))
-        for (int64_t id : ids)
-            GameState().DeleteAudioFile(id);
+    diskError::show(r);
     if (auto* t = templateOf(categoryUI)) setCategories(*t);
 }
 
@@ -183,9 +163,8 @@ void MainMenuManager::initializeCatName() {
 
 void MainMenuManager::updateCatName(const std::string& name) {
     if (!editedSubsection) return;
-    editedSubsection->catName = name;
+    const auto r = catalogEdits::updateCatName(subsec, *editedSubsection, name);
     if (field) field->text = name;
     initializeCatName();
-    if (name == "QzHiddenView") Globals::zqVisuals = true;
-    GameState().SaveCatalog(subsec);
+    diskError::show(r);
 }

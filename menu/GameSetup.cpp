@@ -8,11 +8,11 @@
 #include "audio/SaveWav.h"
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
-#include "menu/CatalogLimits.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 #include "round/MainGameLoop.h"
+#include "store/CatalogLimits.h"
 
 namespace {
 

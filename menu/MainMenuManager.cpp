@@ -7,6 +7,7 @@
 #include "diagnostics/UsageEvents.h"
 #include "effects/TemplateHolder.h"
 #include "engine/Log.h"
+#include "menu/DiskErrorNotice.h"
 #include "menu/SceneLookup.h"
 #include "menu/playerScript.h"
 #include "state/AudioClipFile.h"
@@ -38,10 +39,15 @@ void MainMenuManager::start() {
 }
 
 StartingScene MainMenuManager::startingScene() const {
-    return {defaultCat,        secretCat,
-            nextPlayerUI,      defaultNewSound,
-            EmptySound,        origionalAudioManager,
-            diskErrorConfigUI, diskErrorConfigTextUI};
+    return {defaultCat,
+            secretCat,
+            nextPlayerUI,
+            defaultNewSound,
+            EmptySound,
+            origionalAudioManager,
+            diskErrorConfigUI,
+            diskErrorConfigTextUI,
+            [](const std::string& why) { diskError::show(why); }};
 }
 
 void MainMenuManager::InitializeCatalog() {

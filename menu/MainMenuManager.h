@@ -129,7 +129,6 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     void openEditablePopUp(std::shared_ptr<question> ques);
     void closeEditablePopUp();
     void saveAndCloseEditablePopUp();
-    void addAudioClipToDictionary(const question& sound);
     void remove();
     void askDeleteSounds(); // the delete control: shows confirmDeleteSound
     void enableconf();

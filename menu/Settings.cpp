@@ -1,8 +1,10 @@
 // The settings page: accuracy and difficulty, and adding the default categories again.
 #include "diagnostics/UsageEvents.h"
-#include "menu/CatalogLimits.h"
+#include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
+#include "store/CatalogEdits.h"
+#include "store/CatalogLimits.h"
 #include "store/GameState.h"
 #include "store/SavedSoundLoader.h"
 
@@ -36,7 +38,7 @@ void MainMenuManager::saveAccuracySettings() {
     enumChange();
     Globals::accuracy = possibleSwitchAccuracy;
     Globals::difficulty = possibleSwitchDifficulty;
-    GameState().SaveGameSettings();
+    diskError::show(GameState().SaveGameSettings());
 }
 
 void MainMenuManager::confirmSettings() {
@@ -89,31 +91,6 @@ engine::Sequence MainMenuManager::restoreWhenLoaded() {
 }
 
 void MainMenuManager::restoreDefaultSoundsNow() {
-    if (DefaultCatalog* defaults = Globals::defaultCat.get()) {
-        for (const DefaultSubsection& def : defaults->subsec) {
-            auto cat = std::make_shared<Subsection>();
-            cat->catName = def.catName;
-            cat->catColor = def.catColor;
-            subsec.push_back(cat);
-            for (const DefaultQuestion& d : def.questionList) {
-                auto q = std::make_shared<question>();
-                q->soundName = d.soundName;
-                q->sound = d.sound;
-                q->uniqueID = d.uniqueID;
-                cat->questionList.push_back(q);
-                auto it = Globals::audioClipDictionary.find(d.uniqueID);
-                if (it != Globals::audioClipDictionary.end()) {
-                    it->second->referenceCount += 1;
-                } else {
-                    auto entry = std::make_shared<AudioClipFile>();
-                    entry->uniqueID = d.uniqueID;
-                    entry->sound = d.sound;
-                    entry->referenceCount = 1;
-                    Globals::audioClipDictionary[d.uniqueID] = entry;
-                }
-            }
-        }
-    }
-    GameState().SaveCatalog(subsec);
+    diskError::show(catalogEdits::restoreDefaultSounds(subsec, Globals::defaultCat.get()));
     usage::send(usage::restore);
 }

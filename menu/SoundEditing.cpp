@@ -5,15 +5,13 @@
 #include <stdexcept>
 
 #include "audio/AudioRecorder.h"
-#include "audio/SaveWav.h"
-#include "audio/WavData.h"
 #include "diagnostics/UsageEvents.h"
-#include "engine/CrashReport.h"
-#include "menu/CatalogLimits.h"
+#include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
-#include "store/GameState.h"
+#include "store/CatalogEdits.h"
+#include "store/CatalogLimits.h"
 
 namespace {
 
@@ -41,20 +39,9 @@ void stopActiveRecorder(bool forget) {
     }
 }
 
-// A take that holds no sound: no clip at all, the silent empty sound, or nothing louder
-// than the trimming's silence level (what is left of a silent capture).
-bool holdsNoSound(const std::shared_ptr<engine::AudioClip>& take) {
-    if (!take || take == Globals::emptySound || take->samples() == 0) return true;
-    const auto& data = take->data();
-    return std::none_of(data.begin(), data.end(),
-                        [](float v) { return std::abs(v) > wav::kSilenceThreshold; });
-}
-
 // The disk-error panel already says why the catalog was not saved; it adds what that cost.
-void tellRecordingNotKept() {
-    auto* label = Globals::diskErrorConfigTextUI.get();
-    const std::string why = label ? label->text : std::string();
-    GameState().SaveErrorConfig(why.empty() ? kRecordingNotKept : why + " " + kRecordingNotKept);
+void tellRecordingNotKept(const std::string& why) {
+    diskError::show(why.empty() ? kRecordingNotKept : why + " " + kRecordingNotKept);
 }
 
 } // namespace
@@ -162,75 +149,20 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     std::shared_ptr<question> q = currentQuestion;
     if (!q || !editedSubsection) return;
 
+    using catalogEdits::Outcome;
     auto* input = firstInput(changesUI);
-    if (input && !input->text.empty()) {
-        q->soundName = input->text;
-    } else {
-        q->soundName = kUntitledSound;
-        if (input) input->text = kUntitledSound;
-    }
-
-    auto& list = editedSubsection->questionList;
-    const bool isNew = std::find(list.begin(), list.end(), q) == list.end();
-    const int64_t previousId = q->uniqueID;
     auto* rec = popupRecorder(changesUI);
-    std::shared_ptr<engine::AudioClip> take = rec ? rec->soundRecorded : nullptr;
-    const auto placeholder = Globals::defaultAudioClip ? Globals::defaultAudioClip->sound : nullptr;
-
-    bool nothingRecorded = false;
     const bool tooQuiet = rec && rec->tooQuiet;
-    bool written = true;
-    bool newFile = false;
-    bool notKept = false;
-    const auto previousSound = q->sound;
-    if (!isNew && take == q->sound) {
-        // Only renamed: the sound keeps its identifier and its file.
-    } else if (take != placeholder && holdsNoSound(take)) {
-        nothingRecorded = true;
-        if (isNew) {
-            q->sound = placeholder;
-            Globals::defaultAudioClip->referenceCount += 1;
-            q->uniqueID = Globals::defaultAudioClip->uniqueID;
-        }
-    } else if (take == placeholder) {
-        q->sound = placeholder;
-        Globals::defaultAudioClip->referenceCount += 1;
-        q->uniqueID = Globals::defaultAudioClip->uniqueID;
-    } else if (GameState::CatalogHeld()) {
-        // No catalog of this run can be stored, so no stored catalog would list the file.
-        notKept = true;
-    } else {
-        const int64_t id = Globals::GenUniqueID();
-        written = SaveWav::Save2(std::to_string(id), take);
-        if (written) {
-            q->sound = take;
-            q->uniqueID = id;
-            addAudioClipToDictionary(*q);
-            newFile = true;
-        } else {
-            engine::CrashReport::setMetadata("SavingAudioClip",
-                                             q->soundName + "-" + std::to_string(id));
-            GameState().SaveErrorConfig(kRecordingNotSaved);
-        }
-    }
-
-    // A new sound enters the catalog only with a sound that exists on disk or in the game.
-    const bool enters = isNew && written && !notKept;
-    if (enters) list.insert(list.begin(), q);
-
-    GameState().SaveGameSettings();
-    const bool saved = GameState().SaveCatalog(subsec);
-    if (saved && q->uniqueID != previousId) GameState().DeleteAudioFile(previousId);
-    if (!saved && newFile) {
-        // The stored catalog does not list the new file: it goes, and the sound is what the
-        // stored catalog holds (a re-recorded sound keeps its previous recording).
-        GameState().DeleteAudioFile(q->uniqueID);
-        q->uniqueID = previousId;
-        q->sound = previousSound;
-        if (enters) list.erase(list.begin());
-        notKept = true;
-    }
-    if (notKept) tellRecordingNotKept();
+    const auto r =
+        catalogEdits::saveSound(subsec, *editedSubsection, q, input ? input->text : std::string(),
+                                rec ? rec->soundRecorded : nullptr);
+    if (input && input->text.empty()) input->text = q->soundName;
+    // What the panel said: the recording's file first, then the saves after it.
+    if (r.outcome == Outcome::writeFailed) diskError::show(kRecordingNotSaved);
+    if (r.outcome == Outcome::notKept)
+        tellRecordingNotKept(r.why);
+    else
+        diskError::show(r);
 
     clearSubsectionQuestions();
     // The page is rebuilt after its pause; until then the save's guards stay taken.
@@ -239,25 +171,15 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     held.push_back(std::move(start));
     editCatagory(editedSubsection, std::move(held));
     currentQuestion.reset();
-    if (!written) throw std::runtime_error("SavingAudioClipsProblem");
-    if (nothingRecorded && nothingRecordedUI) {
+    if (r.outcome == Outcome::writeFailed) throw std::runtime_error("SavingAudioClipsProblem");
+    if (r.outcome == Outcome::nothingRecorded && nothingRecordedUI) {
         // Why: a take too quiet to keep, or none at all.
         if (auto* o = nothingRecordedUI->find("Message"))
             if (auto* t = o->getComponent<engine::Text>())
                 t->text = tooQuiet ? kTooQuiet : kNothingRecorded;
         nothingRecordedUI->setActive(true);
     }
-    if (!notKept) usage::send(usage::add);
-}
-
-void MainMenuManager::addAudioClipToDictionary(const question& sound) {
-    auto entry = std::make_shared<AudioClipFile>();
-    entry->uniqueID = sound.uniqueID;
-    entry->sound = sound.sound;
-    entry->referenceCount = 1;
-    if (!Globals::audioClipDictionary.emplace(sound.uniqueID, entry).second)
-        throw std::logic_error("addAudioClipToDictionary: identifier already present " +
-                               std::to_string(sound.uniqueID));
+    if (r.outcome != Outcome::notKept) usage::send(usage::add);
 }
 
 void MainMenuManager::remove() {
@@ -280,24 +202,16 @@ void MainMenuManager::remove() {
                  [&](const auto& q) { return chosen(*q); });
     if (LoadingSoundsNotice::holdsBack(deleted)) return;
 
-    std::vector<int64_t> ids;
-    int removed = 0;
-    for (size_t i = list.size(); i-- > 0;) {
-        auto* row = editRows_.rowOf(*list[i]);
-        if (!chosen(*list[i])) continue;
-        if (list[i]->uniqueID >= Globals::startingLocUserAudioFiles)
-            ids.push_back(list[i]->uniqueID);
-        row->setActive(false);
-        row->destroy();
-        list[i]->boundUI.reset();
-        list.erase(list.begin() + static_cast<long>(i));
-        ++removed;
+    const auto r = catalogEdits::remove(subsec, *editedSubsection, deleted);
+    if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
+    for (auto& q : deleted) {
+        if (auto* row = editRows_.rowOf(*q)) {
+            row->setActive(false);
+            row->destroy();
+        }
+        q->boundUI.reset();
     }
-    if (removed == 0) return;
-    // The files go only once the catalog without them is saved.
-    if (GameState().SaveCatalog(subsec))
-        for (int64_t id : ids)
-            GameState().DeleteAudioFile(id);
+    diskError::show(r);
     clearSubsectionQuestions();
     // The page is rebuilt after its pause; until then the deletion's guards stay taken.
     std::vector<engine::FlagGuard> held;

@@ -53,6 +53,6 @@ engine::Sequence MainGameLoop::DisplayResults() {
 
     if (!Globals::tutorialFinished) {
         Globals::tutorialFinished = true;
-        GameState().SaveGameSettings();
+        GameState::tell(GameState().SaveGameSettings());
     }
 }

@@ -112,7 +112,7 @@ class Globals {
 
         // --- declared limits ---------------------------------------------------------
         // The caps that the catalog's edits and the game set-up apply are in
-        // menu/CatalogLimits.h; these are declared with the shared state and read by none.
+        // store/CatalogLimits.h; these are declared with the shared state and read by none.
         int32_t numRandomQuestions = 3;
         int32_t maxNumCategories = 20;
         int32_t maxNumQuestionsPerCategory = 50;
@@ -157,6 +157,9 @@ class Globals {
 
         // Set by the store when it starts: saves the settings, counter included.
         void (*saveCounter)() = nullptr;
+        // Set where the game starts: shows a disk error that no caller shows (one found on the
+        // writer thread or at the start, or of a save whose result nobody else reads).
+        void (*tellDiskError)(const std::string& why) = nullptr;
     };
     static RunState run_; // defined below, once the class is complete
 
@@ -216,6 +219,7 @@ class Globals {
     static inline engine::Ref<engine::GameObject>& diskErrorConfigUI = run_.diskErrorConfigUI;
     static inline engine::Ref<engine::Text>& diskErrorConfigTextUI = run_.diskErrorConfigTextUI;
     static inline void (*&saveCounter)() = run_.saveCounter;
+    static inline void (*&tellDiskError)(const std::string&) = run_.tellDiskError;
 
     // Puts every member above back to its value at program start (what a new run finds).
     // Main thread, with no task of the game's running.

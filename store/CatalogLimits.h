@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-// The caps that the menu applies, each named once, beside the check that applies it.
+// The caps of the catalog and of a game, each named once, beside the check that applies it.
 namespace limits {
 
 // A category is added, merged or restored only while the catalog holds fewer.

@@ -3,8 +3,8 @@
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
-#include "state/DefaultCatalog.h"
 #include "state/AudioClipFile.h"
+#include "state/DefaultCatalog.h"
 #include "state/Globals.h"
 
 namespace gameStart {
@@ -19,6 +19,7 @@ void takeScene(const StartingScene& scene) {
     Globals::problemLoadingSavedSounds = false;
     Globals::diskErrorConfigUI = scene.diskErrorConfigUI;
     Globals::diskErrorConfigTextUI = scene.diskErrorConfigTextUI;
+    Globals::tellDiskError = scene.tellDiskError;
 }
 
 namespace {

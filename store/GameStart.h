@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "store/GameState.h"
 
@@ -21,6 +22,8 @@ struct StartingScene {
     engine::AudioSource* origionalAudioSource = nullptr;
     engine::GameObject* diskErrorConfigUI = nullptr;
     engine::Text* diskErrorConfigTextUI = nullptr;
+    // Shows the disk errors that the store hands on (Globals::tellDiskError).
+    void (*tellDiskError)(const std::string& why) = nullptr;
 };
 
 // The game's start, in its two steps; the menu takes them when the scene starts.

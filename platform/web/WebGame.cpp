@@ -32,6 +32,7 @@
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
 #include "engine/TaskPool.h"
+#include "menu/DiskErrorNotice.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/FrameStats.h"
@@ -44,7 +45,6 @@
 #include "platform/web/WebAudio.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
-#include "store/GameState.h"
 
 namespace platform {
 namespace {
@@ -224,8 +224,7 @@ void endTakeCutShort(WebSession& s) {
     endTakes(s);
     s.audio.stopCapture();
     if (lost)
-        GameState().SaveErrorConfig(
-            "The recording stopped early: the browser fell behind the microphone");
+        diskError::show("The recording stopped early: the browser fell behind the microphone");
 }
 
 void frame(void*) {
@@ -409,6 +408,6 @@ EMSCRIPTEN_KEEPALIVE void soundalike_page_hidden() {
 
 // The page's storage refused a write: the player is told as for a full disk.
 EMSCRIPTEN_KEEPALIVE void soundalike_storage_failed() {
-    GameState().SaveErrorConfig("Your sounds could not be kept in this browser's storage");
+    diskError::show("Your sounds could not be kept in this browser's storage");
 }
 }

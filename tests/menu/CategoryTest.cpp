@@ -3,6 +3,7 @@
 #include "engine/ObjectStoreWriter.h"
 #include "menu/SubsectionUI.h"
 #include "state/AudioClipFile.h"
+#include "store/CatalogEdits.h"
 #include "store/GameState.h"
 
 // The categories page: adding, merging, deleting and renaming, with the sound files'
@@ -34,7 +35,7 @@ class Categories : public MenuFixture {
         q->soundName = soundName;
         q->uniqueID = Globals::GenUniqueID();
         q->sound = clip;
-        menu->addAudioClipToDictionary(*q);
+        catalogEdits::addAudioClipToDictionary(*q);
         EXPECT_TRUE(SaveWav::Save2(std::to_string(q->uniqueID), clip));
         category(catName)->questionList.push_back(q);
         GameState().SaveCatalog(menu->subsec);

@@ -120,6 +120,11 @@ GameState::Catalog StoreFixture::startUp() {
     scene.emptySound = emptyClip;
     scene.diskErrorConfigUI = diskErrorPanel;
     scene.diskErrorConfigTextUI = diskErrorText;
+    // As the menu shows them: on the panel of the shared state.
+    scene.tellDiskError = [](const std::string& why) {
+        if (auto* panel = Globals::diskErrorConfigUI.get()) panel->setActive(true);
+        if (auto* label = Globals::diskErrorConfigTextUI.get()) label->text = why;
+    };
     gameStart::takeScene(scene);
     return gameStart::openCatalog(scene);
 }
