@@ -137,7 +137,7 @@ void MainMenuManager::MergeWarningsOff() {
 
 void MainMenuManager::tooManyError() {
     for (Panel p :
-         {numberOfSupportedCategoriesUI, numberOfSupportedCategoriesRestoreUI,
+         {numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
           numberOfSupportedSoundsInCategoryMergeUI, numberOfSupportedSoundsInCategoryAddUI,
           mustSelectCategoriesToMergeUI, numberSoundsSuportedRandomUI})
         p->setActive(false);

@@ -100,6 +100,10 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
+void MainMenuManager::showSettingsPage() {
+    settings.show();
+}
+
 void MainMenuManager::show(Panel p, bool shown) {
     if (p) p->setActive(shown);
 }

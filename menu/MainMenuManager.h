@@ -11,6 +11,7 @@
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
 #include "menu/PageRows.h"
+#include "menu/SettingsPage.h"
 #include "round/RoundHost.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
@@ -57,7 +58,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     std::shared_ptr<Subsection> editedSubsection;
     engine::InputField* field = nullptr;
     Panel confirmDeleteCategories = nullptr, confirmDeleteSound = nullptr, confirmPopUp = nullptr,
-          numberOfSupportedCategoriesUI = nullptr, numberOfSupportedCategoriesRestoreUI = nullptr,
+          numberOfSupportedCategoriesUI = nullptr,
           numberOfSupportedSoundsInCategoryMergeUI = nullptr,
           numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr,
           numberSoundsSuportedRandomUI = nullptr;
@@ -75,12 +76,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
           unplayableSoundsUI = nullptr; // notice: a chosen sound whose file could not be loaded
     engine::InputField* numQuestions = nullptr;
 
-    // --- settings ------------------------------------------------------------------------
-    engine::HorizontalSelector* accuracySelector = nullptr;
-    engine::HorizontalSelector* difficultySelector = nullptr;
-    Globals::Accuracy possibleSwitchAccuracy = Globals::Accuracy::Standard;
-    Globals::Difficulty possibleSwitchDifficulty = Globals::Difficulty::Easy;
-    Panel restoreToDefaltsAffirmation = nullptr, settingAffirmation = nullptr;
+    // --- the pages' controllers ----------------------------------------------------------
+    SettingsPage settings{*this};
 
     // --- start-up and navigation --------------------------------------------------------
     void start() override;
@@ -149,16 +146,6 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     void numberSoundsSupportedOff();
     void unplayableSoundsOff();
 
-    // --- settings -------------------------------------------------------------------------
-    void InitializeAccuracySettings();
-    void enumChange();
-    void saveAccuracySettings();
-    void confirmSettings();
-    void exitSettings();
-    void confirmRestoreToDefalts();
-    void disableRestoreToDefalts();
-    void restoreDefaultSounds();
-
     // The scene's menu controller, or nullptr.
     static MainMenuManager* find();
     // The page's tile or row template (its TemplateHolder's), or nullptr.
@@ -194,9 +181,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     engine::Sequence waitStart(engine::FlagGuard start);
     engine::Sequence waitforChoose(engine::FlagGuard mutex);
     engine::Sequence waitStartChoose(engine::FlagGuard start);
-    engine::Sequence restoreWhenLoaded();
 
-    void restoreDefaultSoundsNow();
     bool popupRecords() const;
     static void show(Panel p, bool shown = true);
     // Starts the round of the quiz; false when it did not start.

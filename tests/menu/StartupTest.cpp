@@ -109,13 +109,13 @@ TEST_F(Navigation, BackToMainRemovesTheTilesAndSettingsHidesItsConfirmations) {
     ASSERT_TRUE(menu->subsec.front()->boundUI);
     Globals::menuState = Globals::menuTab::settings;
     menu->updateUI();
-    menu->settingAffirmation->setActive(true);
-    menu->restoreToDefaltsAffirmation->setActive(true);
-    menu->numberOfSupportedCategoriesRestoreUI->setActive(true);
+    menu->settings.settingAffirmation->setActive(true);
+    menu->settings.restoreToDefaltsAffirmation->setActive(true);
+    menu->settings.numberOfSupportedCategoriesRestoreUI->setActive(true);
     menu->updateUI();
-    EXPECT_FALSE(shown(menu->settingAffirmation));
-    EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
-    EXPECT_FALSE(shown(menu->numberOfSupportedCategoriesRestoreUI));
+    EXPECT_FALSE(shown(menu->settings.settingAffirmation));
+    EXPECT_FALSE(shown(menu->settings.restoreToDefaltsAffirmation));
+    EXPECT_FALSE(shown(menu->settings.numberOfSupportedCategoriesRestoreUI));
 
     ASSERT_TRUE(press("exitSettings"));
     EXPECT_TRUE(shown(menu->mainMenuUI));

@@ -1,4 +1,5 @@
 // The settings page: accuracy and difficulty, and adding the default categories again.
+#include "menu/SettingsPage.h"
 #include "diagnostics/UsageEvents.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
@@ -22,47 +23,47 @@ void fillSelector(engine::HorizontalSelector* selector, const std::vector<E>& va
 
 } // namespace
 
-void MainMenuManager::InitializeAccuracySettings() {
+void SettingsPage::InitializeAccuracySettings() {
     using A = Globals::Accuracy;
     using D = Globals::Difficulty;
     fillSelector<A>(accuracySelector, {A::Basic, A::Standard, A::Detailed}, Globals::accuracy);
     fillSelector<D>(difficultySelector, {D::Easy, D::Medium, D::Hard}, Globals::difficulty);
 }
 
-void MainMenuManager::enumChange() {
+void SettingsPage::enumChange() {
     possibleSwitchAccuracy = static_cast<Globals::Accuracy>(accuracySelector->index);
     possibleSwitchDifficulty = static_cast<Globals::Difficulty>(difficultySelector->index);
 }
 
-void MainMenuManager::saveAccuracySettings() {
+void SettingsPage::saveAccuracySettings() {
     enumChange();
     Globals::accuracy = possibleSwitchAccuracy;
     Globals::difficulty = possibleSwitchDifficulty;
     diskError::show(GameState().SaveGameSettings());
 }
 
-void MainMenuManager::confirmSettings() {
+void SettingsPage::confirmSettings() {
     settingAffirmation->setActive(true);
 }
 
-void MainMenuManager::showSettingsPage() {
+void SettingsPage::show() {
     InitializeAccuracySettings();
-    show(numberOfSupportedCategoriesRestoreUI, false);
-    show(restoreToDefaltsAffirmation, false);
-    show(settingAffirmation, false);
-    show(settingsMenuUI);
+    for (Panel p :
+         {numberOfSupportedCategoriesRestoreUI, restoreToDefaltsAffirmation, settingAffirmation})
+        if (p) p->setActive(false);
+    if (auto* page = menu_.settingsMenuUI) page->setActive(true);
 }
 
-void MainMenuManager::exitSettings() {
+void SettingsPage::exitSettings() {
     numberOfSupportedCategoriesRestoreUI->setActive(false);
     restoreToDefaltsAffirmation->setActive(false);
-    settingsMenuUI->setActive(false);
+    menu_.settingsMenuUI->setActive(false);
     settingAffirmation->setActive(false);
-    showPage(Globals::menuTab::main);
+    menu_.showPage(Globals::menuTab::main);
 }
 
-void MainMenuManager::confirmRestoreToDefalts() {
-    if (limits::catalogFull(subsec.size())) {
+void SettingsPage::confirmRestoreToDefalts() {
+    if (limits::catalogFull(menu_.subsec.size())) {
         numberOfSupportedCategoriesRestoreUI->setActive(true);
         return;
     }
@@ -70,27 +71,27 @@ void MainMenuManager::confirmRestoreToDefalts() {
     restoreToDefaltsAffirmation->setActive(true);
 }
 
-void MainMenuManager::disableRestoreToDefalts() {
+void SettingsPage::disableRestoreToDefalts() {
     restoreToDefaltsAffirmation->setActive(false);
 }
 
-void MainMenuManager::restoreDefaultSounds() {
+void SettingsPage::restoreDefaultSounds() {
     restoreToDefaltsAffirmation->setActive(false);
     // The restore waits until the stored sounds are attached, and says so.
     if (SavedSoundLoader::loading()) {
         LoadingSoundsNotice::show();
-        startSequence(restoreWhenLoaded());
+        menu_.startSequence(restoreWhenLoaded());
     } else {
         restoreDefaultSoundsNow();
     }
 }
 
-engine::Sequence MainMenuManager::restoreWhenLoaded() {
+engine::Sequence SettingsPage::restoreWhenLoaded() {
     co_await engine::waitWhile([] { return SavedSoundLoader::loading(); });
     restoreDefaultSoundsNow();
 }
 
-void MainMenuManager::restoreDefaultSoundsNow() {
-    diskError::show(catalogEdits::restoreDefaultSounds(subsec, Globals::defaultCat.get()));
+void SettingsPage::restoreDefaultSoundsNow() {
+    diskError::show(catalogEdits::restoreDefaultSounds(menu_.subsec, Globals::defaultCat.get()));
     usage::send(usage::restore);
 }

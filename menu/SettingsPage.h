@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/Object.h"
+#include "engine/Sequence.h"
+#include "engine/Ui.h"
+#include "state/Globals.h"
+
+class MainMenuManager;
+
+// The settings page's controls: accuracy and difficulty, and adding the default categories
+// again. The menu shows the page; this keeps what is on it.
+class SettingsPage {
+  public:
+    using Panel = engine::GameObject*;
+
+    explicit SettingsPage(MainMenuManager& menu) : menu_(menu) {}
+
+    engine::HorizontalSelector* accuracySelector = nullptr;
+    engine::HorizontalSelector* difficultySelector = nullptr;
+    Globals::Accuracy possibleSwitchAccuracy = Globals::Accuracy::Standard;
+    Globals::Difficulty possibleSwitchDifficulty = Globals::Difficulty::Easy;
+    Panel restoreToDefaltsAffirmation = nullptr, settingAffirmation = nullptr,
+          numberOfSupportedCategoriesRestoreUI = nullptr;
+
+    // What showing the page does: the selectors at the settings in use, no dialog open.
+    void show();
+    void InitializeAccuracySettings();
+    void enumChange();
+    void saveAccuracySettings();
+    void confirmSettings();
+    void exitSettings();
+    void confirmRestoreToDefalts();
+    void disableRestoreToDefalts();
+    void restoreDefaultSounds();
+
+  private:
+    engine::Sequence restoreWhenLoaded();
+    void restoreDefaultSoundsNow();
+
+    MainMenuManager& menu_;
+};
