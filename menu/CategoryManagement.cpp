@@ -139,7 +139,7 @@ void MainMenuManager::tooManyError() {
     for (Panel p :
          {numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
           numberOfSupportedSoundsInCategoryMergeUI, numberOfSupportedSoundsInCategoryAddUI,
-          mustSelectCategoriesToMergeUI, numberSoundsSuportedRandomUI})
+          mustSelectCategoriesToMergeUI, setup.numberSoundsSuportedRandomUI})
         p->setActive(false);
 }
 

@@ -100,6 +100,17 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
+void MainMenuManager::showGameSetupPage() {
+    setup.show();
+}
+
+void MainMenuManager::showChooseCatPage() {
+    show(chooseCatUI);
+    Globals::chooseAll = false;
+    show(GameSetupUI, false);
+    if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
+}
+
 void MainMenuManager::showSettingsPage() {
     settings.show();
 }
@@ -165,7 +176,7 @@ void MainMenuManager::updateUI() {
     Panel staying = row ? this->*row->panel : nullptr;
     for (const PageRow& r : pageTable())
         if (this->*r.panel != staying) show(this->*r.panel, false);
-    for (Panel p : {gameLoopTutorialUI, chooseQuestionsUI})
+    for (Panel p : {gameLoopTutorialUI, setup.chooseQuestionsUI})
         if (p != staying) show(p, false);
     musicOn();
     if (!row) return;

@@ -12,6 +12,7 @@
 #include "engine/Ui.h"
 #include "menu/PageRows.h"
 #include "menu/SettingsPage.h"
+#include "menu/SetupPage.h"
 #include "round/RoundHost.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
@@ -60,23 +61,15 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     Panel confirmDeleteCategories = nullptr, confirmDeleteSound = nullptr, confirmPopUp = nullptr,
           numberOfSupportedCategoriesUI = nullptr,
           numberOfSupportedSoundsInCategoryMergeUI = nullptr,
-          numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr,
-          numberSoundsSuportedRandomUI = nullptr;
+          numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr;
 
     // --- sound editing --------------------------------------------------------------
     std::shared_ptr<question> currentQuestion;
     Panel changesUI = nullptr;
     Panel nothingRecordedUI = nullptr; // notice: a save whose take held no sound
 
-    // --- game set-up ------------------------------------------------------------------
-    Panel NumRandomQuestionsUI = nullptr, gameSetupChooseQuestionsUI = nullptr,
-          gameSetupRandomSoundsUI = nullptr, chooseQuestionsUI = nullptr,
-          noSoundsFoundRandomUI = nullptr, noSoundsFoundChooseUI = nullptr,
-          numberSoundsSuportedChooseUI = nullptr, numberSoundsSuportedUI = nullptr,
-          unplayableSoundsUI = nullptr; // notice: a chosen sound whose file could not be loaded
-    engine::InputField* numQuestions = nullptr;
-
     // --- the pages' controllers ----------------------------------------------------------
+    SetupPage setup{*this};
     SettingsPage settings{*this};
 
     // --- start-up and navigation --------------------------------------------------------
@@ -134,17 +127,14 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     void exitSub();
     void nothingRecordedOff();
 
-    // --- game set-up --------------------------------------------------------------------
-    void enterSetup(std::shared_ptr<Subsection> sub);
-    void gameSetupUIOff();
-    void chooseRandomSounds(); // the random-sounds choice: shows the number entry
-    void StartGame();
-    void ChooseQuestions();
-    void ClearChooseQuestions();
-    void StartGameChoosenQuestions();
-    void numberSoundsSupportedChooseOff();
-    void numberSoundsSupportedOff();
-    void unplayableSoundsOff();
+    // Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
+    // its last step.
+    engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
+    // Shows or hides a panel, if there is one.
+    static void show(Panel p, bool shown = true);
+    // A page's rows are built anew from its template: the rows it showed before go first.
+    void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
+                        engine::GameObject& rowTemplate, PageRows<question>& rows);
 
     // The scene's menu controller, or nullptr.
     static MainMenuManager* find();
@@ -176,24 +166,11 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // stored sounds have all been tried.
     engine::Sequence tellUnloadableSounds();
     std::string unloadableSoundsText() const;
-    engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
     void editCatagory(std::shared_ptr<Subsection> curSubsec, std::vector<engine::FlagGuard> held);
-    engine::Sequence waitStart(engine::FlagGuard start);
-    engine::Sequence waitforChoose(engine::FlagGuard mutex);
-    engine::Sequence waitStartChoose(engine::FlagGuard start);
 
     bool popupRecords() const;
-    static void show(Panel p, bool shown = true);
-    // Starts the round of the quiz; false when it did not start.
-    bool playQuiz();
-    void showSetupAgain();
-    // Names the chosen sounds that cannot be played, if any; true when there were some.
-    bool tellUnplayable(const std::vector<std::shared_ptr<question>>& selection);
-    void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                        engine::GameObject& rowTemplate, PageRows<question>& rows);
 
     engine::SequenceHandle pendingPage_; // the page change waiting to show its page
     PageRows<Subsection> tiles_;         // the category tiles, of whichever page shows them
     PageRows<question> editRows_;        // the sound rows of the edit page
-    PageRows<question> chooseRows_;      // the sound rows of the choose-questions page
 };

@@ -28,10 +28,10 @@ engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
     } else if (tab == T::toRandom) {
         if (ChooseQuestions) ChooseQuestions->setActive(false);
         if (menu) {
-            menu->ClearChooseQuestions();
+            menu->setup.ClearChooseQuestions();
             menu->GameSetupUI->setActive(true);
-            menu->gameSetupChooseQuestionsUI->setActive(true);
-            menu->gameSetupRandomSoundsUI->setActive(true);
+            menu->setup.gameSetupChooseQuestionsUI->setActive(true);
+            menu->setup.gameSetupRandomSoundsUI->setActive(true);
         }
     } else {
         if (menu) menu->showPage(tab);

@@ -41,7 +41,7 @@ void SubsectionUI::chooseSub() {
         pool->catName = subsec->catName;
         pool->questionList = subsec->questionList;
     }
-    m->enterSetup(pool);
+    m->setup.enterSetup(pool);
 }
 
 void SubsectionUI::chooseAll() {
@@ -56,5 +56,5 @@ void SubsectionUI::chooseAll() {
         for (auto& q : cat->questionList)
             if (hard || q->difficulty == Globals::Difficulty::Easy)
                 subsec->questionList.push_back(q);
-    m->enterSetup(subsec);
+    m->setup.enterSetup(subsec);
 }

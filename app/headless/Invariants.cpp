@@ -139,9 +139,10 @@ std::string Invariants::pages() {
     auto* m = menuOf(engine_);
     if (!m) return {};
     std::vector<std::string> on;
-    for (auto* page : {m->mainMenuUI, m->categoryUI, m->editCategoryUI, m->chooseCatUI,
-                       m->GameSetupUI, m->playerMenuUI, m->aboutMenuUI, m->settingsMenuUI,
-                       m->instructionMenuUI, m->tipsMenuUI, m->creditsMenuUI, m->chooseQuestionsUI})
+    for (auto* page :
+         {m->mainMenuUI, m->categoryUI, m->editCategoryUI, m->chooseCatUI, m->GameSetupUI,
+          m->playerMenuUI, m->aboutMenuUI, m->settingsMenuUI, m->instructionMenuUI, m->tipsMenuUI,
+          m->creditsMenuUI, m->setup.chooseQuestionsUI})
         if (shown(page)) on.push_back(page->name);
     std::string list;
     for (const auto& name : on)
@@ -169,9 +170,10 @@ std::string Invariants::rows() {
         if (auto what = rowsBelong(*m->editCategoryUI, list, rowQuestion, name); !what.empty())
             return what;
     }
-    if (shown(m->chooseQuestionsUI)) {
+    if (shown(m->setup.chooseQuestionsUI)) {
         const auto& list = Globals::currentQuiz ? Globals::currentQuiz->questionList : none;
-        if (auto what = rowsBelong(*m->chooseQuestionsUI, list, rowQuestion, "the game's sounds");
+        if (auto what =
+                rowsBelong(*m->setup.chooseQuestionsUI, list, rowQuestion, "the game's sounds");
             !what.empty())
             return what;
     }

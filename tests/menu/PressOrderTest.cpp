@@ -15,7 +15,7 @@ class PressOrder : public MenuFixture {
 
     std::vector<engine::GameObject*> pages() const {
         return {menu->mainMenuUI,   menu->categoryUI,        menu->editCategoryUI,
-                menu->chooseCatUI,  menu->GameSetupUI,       menu->chooseQuestionsUI,
+                menu->chooseCatUI,  menu->GameSetupUI,       menu->setup.chooseQuestionsUI,
                 menu->playerMenuUI, menu->aboutMenuUI,       menu->settingsMenuUI,
                 menu->tipsMenuUI,   menu->instructionMenuUI, menu->creditsMenuUI};
     }
@@ -139,7 +139,7 @@ TEST_F(PressOrder, ATabPressAndTheChoiceOfSoundsShowOnePageInEitherOrder) {
     ASSERT_TRUE(press("setMenu", "Back"));
     ASSERT_TRUE(press("ChooseQuestions"));
     EXPECT_TRUE(onePageAtATimeFor(2.5));
-    EXPECT_TRUE(shown(menu->chooseQuestionsUI));
+    EXPECT_TRUE(shown(menu->setup.chooseQuestionsUI));
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart);
 
     // The choice first, then the tab that leads back to the set-up page's categories.

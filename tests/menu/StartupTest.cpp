@@ -146,9 +146,9 @@ TEST_F(Navigation, SetUpPageOffersAtMostTheRememberedNumberOfRandomSounds) {
         Globals::chooseAll = c.all;
         Globals::menuState = Globals::menuTab::GameSetup;
         menu->updateUI();
-        EXPECT_EQ(menu->numQuestions->text, c.shownNumber) << c.pool;
+        EXPECT_EQ(menu->setup.numQuestions->text, c.shownNumber) << c.pool;
         EXPECT_EQ(quiz->totalQuestions, c.pool);
-        EXPECT_EQ(shown(menu->NumRandomQuestionsUI), c.all);
-        EXPECT_EQ(shown(menu->gameSetupChooseQuestionsUI), !c.all);
+        EXPECT_EQ(shown(menu->setup.NumRandomQuestionsUI), c.all);
+        EXPECT_EQ(shown(menu->setup.gameSetupChooseQuestionsUI), !c.all);
     }
 }

@@ -208,9 +208,9 @@ TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
     m.exitSub();
     advance(2);
     showPage(T::disabled);
-    m.enterSetup(m.subsec.front());
+    m.setup.enterSetup(m.subsec.front());
     advance(2);
-    m.ChooseQuestions();
+    m.setup.ChooseQuestions();
     advance(2);
     ASSERT_TRUE(find("chooseQuestionsUI").activeSelf());
     check("chooseQuestionsUI with its sounds");

@@ -11,6 +11,7 @@
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
+#include "menu/SetupPage.h"
 #include "round/MainGameLoop.h"
 #include "store/CatalogLimits.h"
 
@@ -78,33 +79,33 @@ void sendStartEvents(const char* kind) {
 
 } // namespace
 
-void MainMenuManager::enterSetup(std::shared_ptr<Subsection> sub) {
+void SetupPage::enterSetup(std::shared_ptr<Subsection> sub) {
     Globals::currentQuiz = std::move(sub);
     Globals::menuState = Globals::menuTab::GameSetup;
     // The tile's press took both guards; the page's wait releases them.
     std::vector<engine::FlagGuard> held;
     held.emplace_back(Globals::globalMutex);
     held.emplace_back(Globals::globalMutexStart);
-    changePageLater(*this, waitCat(std::move(held)));
+    menu_.changePageLater(menu_, menu_.waitCat(std::move(held)));
 }
 
-void MainMenuManager::gameSetupUIOff() {
+void SetupPage::gameSetupUIOff() {
     gameSetupChooseQuestionsUI->setActive(false);
     gameSetupRandomSoundsUI->setActive(false);
 }
 
-void MainMenuManager::chooseRandomSounds() {
+void SetupPage::chooseRandomSounds() {
     gameSetupUIOff();
     NumRandomQuestionsUI->setActive(true);
 }
 
-void MainMenuManager::StartGame() {
+void SetupPage::StartGame() {
     sendStartEvents(usage::startrandom);
     if (Globals::globalMutexStart) return;
-    changePageLater(*this, waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
+    menu_.changePageLater(menu_, waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
-engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
+engine::Sequence SetupPage::waitStart(engine::FlagGuard start) {
     (void)start; // released when the sequence ends, on every path
     co_await engine::waitSeconds(0.5);
     auto quiz = Globals::currentQuiz;
@@ -134,70 +135,64 @@ engine::Sequence MainMenuManager::waitStart(engine::FlagGuard start) {
     if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
-    showPage(Globals::menuTab::disabled);
+    menu_.showPage(Globals::menuTab::disabled);
     const bool started = playQuiz();
-    if (round) round->changeUI();
+    if (menu_.round) menu_.round->changeUI();
     if (!started) showSetupAgain();
 }
 
-bool MainMenuManager::playQuiz() {
-    return round && round->startRound();
+bool SetupPage::playQuiz() {
+    return menu_.round && menu_.round->startRound();
 }
 
 // The round refused to start (a guard was set): the set-up page comes back instead of an
 // empty screen.
-void MainMenuManager::showGameSetupPage() {
-    show(GameSetupUI);
+void SetupPage::show() {
+    if (auto* page = menu_.GameSetupUI) page->setActive(true);
     auto& quiz = Globals::currentQuiz;
     if (!quiz) return;
     quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
-    show(NumRandomQuestionsUI, Globals::chooseAll);
-    show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
-    show(gameSetupRandomSoundsUI, !Globals::chooseAll);
+    MainMenuManager::show(NumRandomQuestionsUI, Globals::chooseAll);
+    MainMenuManager::show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
+    MainMenuManager::show(gameSetupRandomSoundsUI, !Globals::chooseAll);
     int32_t offered = quiz->totalQuestions;
     if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
     if (numQuestions) numQuestions->text = std::to_string(offered);
 }
 
-void MainMenuManager::showChooseCatPage() {
-    show(chooseCatUI);
-    Globals::chooseAll = false;
-    show(GameSetupUI, false);
-    if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
+void SetupPage::showSetupAgain() {
+    menu_.showPage(Globals::menuTab::GameSetup);
 }
 
-void MainMenuManager::showSetupAgain() {
-    showPage(Globals::menuTab::GameSetup);
-}
-
-void MainMenuManager::ChooseQuestions() {
+void SetupPage::ChooseQuestions() {
     if (Globals::globalMutex) return;
     auto mutex = engine::FlagGuard::set(Globals::globalMutex);
     gameSetupRandomSoundsUI->setActive(false);
     ClearChooseQuestions();
-    changePageLater(*this, waitforChoose(std::move(mutex)));
+    menu_.changePageLater(menu_, waitforChoose(std::move(mutex)));
 }
 
-engine::Sequence MainMenuManager::waitforChoose(engine::FlagGuard mutex) {
+engine::Sequence SetupPage::waitforChoose(engine::FlagGuard mutex) {
     co_await engine::waitSeconds(1.2);
-    if (auto* t = templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
-        buildSoundRows(Globals::currentQuiz->questionList, *t, chooseRows_);
+    if (auto* t = menu_.templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
+        menu_.buildSoundRows(Globals::currentQuiz->questionList, *t, chooseRows_);
     chooseQuestionsUI->setActive(true);
-    GameSetupUI->setActive(false);
+    menu_.GameSetupUI->setActive(false);
     mutex.clear();
 }
 
-void MainMenuManager::ClearChooseQuestions() {
+void SetupPage::ClearChooseQuestions() {
     chooseRows_.clear();
 }
 
-void MainMenuManager::StartGameChoosenQuestions() {
+void SetupPage::StartGameChoosenQuestions() {
     sendStartEvents(usage::startchoose);
     if (Globals::globalMutexStart) return;
-    changePageLater(*this, waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
+    menu_.changePageLater(menu_,
+                          waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
-engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
+engine::Sequence SetupPage::waitStartChoose(engine::FlagGuard start) {
     (void)start; // released when the sequence ends, on every path
     co_await engine::waitSeconds(0.5);
     auto quiz = Globals::currentQuiz;
@@ -224,11 +219,11 @@ engine::Sequence MainMenuManager::waitStartChoose(engine::FlagGuard start) {
     ClearChooseQuestions();
     quiz->questionList = std::move(selection);
     chooseQuestionsUI->setActive(false);
-    showPage(Globals::menuTab::disabled);
+    menu_.showPage(Globals::menuTab::disabled);
     if (!playQuiz()) showSetupAgain();
 }
 
-bool MainMenuManager::tellUnplayable(const std::vector<std::shared_ptr<question>>& selection) {
+bool SetupPage::tellUnplayable(const std::vector<std::shared_ptr<question>>& selection) {
     std::string names;
     int count = 0;
     for (const auto& q : selection)
@@ -249,22 +244,22 @@ bool MainMenuManager::tellUnplayable(const std::vector<std::shared_ptr<question>
     return true;
 }
 
-void MainMenuManager::unplayableSoundsOff() {
+void SetupPage::unplayableSoundsOff() {
     if (unplayableSoundsUI) unplayableSoundsUI->setActive(false);
 }
 
-void MainMenuManager::numberSoundsSupportedChooseOff() {
+void SetupPage::numberSoundsSupportedChooseOff() {
     numberSoundsSuportedChooseUI->setActive(false);
     chooseQuestionsUI->setActive(false);
     noSoundsFoundChooseUI->setActive(false);
-    updateUI();
-    musicOn();
+    menu_.updateUI();
+    menu_.musicOn();
 }
 
-void MainMenuManager::numberSoundsSupportedOff() {
+void SetupPage::numberSoundsSupportedOff() {
     numberSoundsSuportedUI->setActive(false);
     noSoundsFoundRandomUI->setActive(false);
     numberSoundsSuportedRandomUI->setActive(false);
-    updateUI();
-    musicOn();
+    menu_.updateUI();
+    menu_.musicOn();
 }
