@@ -127,7 +127,7 @@ void MainMenuManager::askDeleteCategories() {
 
 void MainMenuManager::confirmNoDelete() {
     confirmDeleteCategories->setActive(false);
-    confirmDeleteSound->setActive(false);
+    sounds.confirmDeleteSound->setActive(false);
 }
 
 void MainMenuManager::MergeWarningsOff() {
@@ -138,7 +138,7 @@ void MainMenuManager::MergeWarningsOff() {
 void MainMenuManager::tooManyError() {
     for (Panel p :
          {numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
-          numberOfSupportedSoundsInCategoryMergeUI, numberOfSupportedSoundsInCategoryAddUI,
+          numberOfSupportedSoundsInCategoryMergeUI, sounds.numberOfSupportedSoundsInCategoryAddUI,
           mustSelectCategoriesToMergeUI, setup.numberSoundsSuportedRandomUI})
         p->setActive(false);
 }
@@ -152,19 +152,4 @@ void MainMenuManager::turnOff() {
 void MainMenuManager::exitCat() {
     clearCategories();
     showPage(Globals::menuTab::main);
-}
-
-void MainMenuManager::initializeCatName() {
-    if (!editedSubsection) return;
-    if (auto* tile = editedSubsection->boundUI.get())
-        if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
-            input->text = editedSubsection->catName;
-}
-
-void MainMenuManager::updateCatName(const std::string& name) {
-    if (!editedSubsection) return;
-    const auto r = catalogEdits::updateCatName(subsec, *editedSubsection, name);
-    if (field) field->text = name;
-    initializeCatName();
-    diskError::show(r);
 }

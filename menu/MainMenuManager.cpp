@@ -100,6 +100,10 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
+void MainMenuManager::showEditCategoryPage() {
+    sounds.show();
+}
+
 void MainMenuManager::showGameSetupPage() {
     setup.show();
 }

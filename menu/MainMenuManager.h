@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "menu/CategorySoundsPage.h"
 #include "menu/PageRows.h"
 #include "menu/SettingsPage.h"
 #include "menu/SetupPage.h"
@@ -56,19 +57,13 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
           tipsMenuUI = nullptr, creditsMenuUI = nullptr, gameLoopTutorialUI = nullptr;
 
     // --- category management ---------------------------------------------------------
-    std::shared_ptr<Subsection> editedSubsection;
-    engine::InputField* field = nullptr;
-    Panel confirmDeleteCategories = nullptr, confirmDeleteSound = nullptr, confirmPopUp = nullptr,
+    Panel confirmDeleteCategories = nullptr, confirmPopUp = nullptr,
           numberOfSupportedCategoriesUI = nullptr,
           numberOfSupportedSoundsInCategoryMergeUI = nullptr,
-          numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr;
-
-    // --- sound editing --------------------------------------------------------------
-    std::shared_ptr<question> currentQuestion;
-    Panel changesUI = nullptr;
-    Panel nothingRecordedUI = nullptr; // notice: a save whose take held no sound
+          mustSelectCategoriesToMergeUI = nullptr;
 
     // --- the pages' controllers ----------------------------------------------------------
+    CategorySoundsPage sounds{*this};
     SetupPage setup{*this};
     SettingsPage settings{*this};
 
@@ -108,24 +103,6 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     void tooManyError();
     void turnOff();
     void exitCat();
-    void initializeCatName();
-    void updateCatName(const std::string& name);
-
-    // --- sound editing ------------------------------------------------------------------
-    void editCatagory(std::shared_ptr<Subsection> curSubsec);
-    void setCategoryList();
-    void clearSubsectionQuestions();
-    void addOne();
-    void openEditablePopUp(std::shared_ptr<question> ques);
-    void closeEditablePopUp();
-    void saveAndCloseEditablePopUp();
-    void remove();
-    void askDeleteSounds(); // the delete control: shows confirmDeleteSound
-    void enableconf();
-    void disableconf();
-    void stopSoundIfPlaying();
-    void exitSub();
-    void nothingRecordedOff();
 
     // Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
     // its last step.
@@ -166,11 +143,7 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // stored sounds have all been tried.
     engine::Sequence tellUnloadableSounds();
     std::string unloadableSoundsText() const;
-    void editCatagory(std::shared_ptr<Subsection> curSubsec, std::vector<engine::FlagGuard> held);
-
-    bool popupRecords() const;
 
     engine::SequenceHandle pendingPage_; // the page change waiting to show its page
     PageRows<Subsection> tiles_;         // the category tiles, of whichever page shows them
-    PageRows<question> editRows_;        // the sound rows of the edit page
 };

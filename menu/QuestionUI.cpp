@@ -15,9 +15,9 @@ void QuestionUI::toggleChange() {
 }
 
 void QuestionUI::callEdit() {
-    if (auto* m = MainMenuManager::find()) m->openEditablePopUp(questionRef);
+    if (auto* m = MainMenuManager::find()) m->sounds.openEditablePopUp(questionRef);
 }
 
 void QuestionUI::callSave() {
-    if (auto* m = MainMenuManager::find()) m->saveAndCloseEditablePopUp();
+    if (auto* m = MainMenuManager::find()) m->sounds.saveAndCloseEditablePopUp();
 }

@@ -27,7 +27,7 @@ void SubsectionUI::editPage() {
     if (!m || Globals::globalMutex || Globals::globalMutexStart) return;
     Globals::globalMutex = true; // both released by the edit page's wait
     Globals::globalMutexStart = true;
-    m->editCatagory(subsec);
+    m->sounds.editCatagory(subsec);
 }
 
 void SubsectionUI::chooseSub() {

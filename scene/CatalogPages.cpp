@@ -67,17 +67,17 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     popup.addComponent<QuestionUI>();
     layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
     layout::button(popup, "Cancel", "enableconf", "Cancel", {250, 370, 190, 64},
-                   [&m] { m.enableconf(); });
+                   [&m] { m.sounds.enableconf(); });
     popup.modal = true;
-    m.changesUI = &popup;
+    m.sounds.changesUI = &popup;
 
     auto& discard = layout::dialog(page, "confirmPopUp", "Leave without saving this sound?");
     layout::button(discard, "Yes", "closeEditablePopUp", "Leave", layout::dialogButton(0, 2), [&m] {
-        m.closeEditablePopUp();
-        m.disableconf();
+        m.sounds.closeEditablePopUp();
+        m.sounds.disableconf();
     });
     layout::button(discard, "No", "disableconf", "Stay", layout::dialogButton(1, 2),
-                   [&m] { m.disableconf(); });
+                   [&m] { m.sounds.disableconf(); });
     m.confirmPopUp = &discard;
 }
 
@@ -100,7 +100,7 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     name.fontSize = 28;
     name.onEndEdit = [&m, &name](const std::string& typed) {
         if (typed.empty()) name.text = "Untitled";
-        m.updateCatName(name.text);
+        m.sounds.updateCatName(name.text);
     };
     layout::button(p, "Rename", "enablePopDelayed", "Rename", {392, 18, 134, 64})
         .gameObject()
@@ -117,28 +117,30 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     layout::button(row, "Edit", "callEdit", "Edit", {408, 8, 64, 64});
     row.addComponent<QuestionUI>();
 
-    layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68}, [&m] { m.addOne(); });
+    layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68},
+                   [&m] { m.sounds.addOne(); });
     layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 684, 240, 68},
-                   [&m] { m.askDeleteSounds(); });
+                   [&m] { m.sounds.askDeleteSounds(); });
     layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 766, 500, 64},
-                   [&m] { m.stopSoundIfPlaying(); });
-    layout::headerBack(
-        layout::button(p, "Back", "exitSub", "Back", {}, [&m] { m.exitSub(); }).gameObject());
+                   [&m] { m.sounds.stopSoundIfPlaying(); });
+    layout::headerBack(layout::button(p, "Back", "exitSub", "Back", {}, [&m] {
+                           m.sounds.exitSub();
+                       }).gameObject());
 
     auto& confirm = layout::dialog(p, "confirmDeleteSound", "Delete the selected sounds?");
     layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),
-                   [&m] { m.remove(); });
+                   [&m] { m.sounds.remove(); });
     layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
                    [&m] { m.confirmNoDelete(); });
-    m.confirmDeleteSound = &confirm;
-    m.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
+    m.sounds.confirmDeleteSound = &confirm;
+    m.sounds.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
         p, "numberOfSupportedSoundsInCategoryAddUI", "A category holds at most 100 sounds.",
         "tooManyError", [&m] { m.tooManyError(); });
 
     buildSoundPopup(p, m);
-    m.nothingRecordedUI = &layout::notice(p, "nothingRecordedUI",
-                                          "Nothing was recorded: the sound keeps the clip it had.",
-                                          "nothingRecordedOff", [&m] { m.nothingRecordedOff(); });
+    m.sounds.nothingRecordedUI = &layout::notice(
+        p, "nothingRecordedUI", "Nothing was recorded: the sound keeps the clip it had.",
+        "nothingRecordedOff", [&m] { m.sounds.nothingRecordedOff(); });
     auto& enabeler = p.addComponent<PopupEnabeler>();
     buildNamePopup(p, enabeler);
     m.editCategoryUI = &p;

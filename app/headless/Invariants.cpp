@@ -163,10 +163,12 @@ std::string Invariants::rows() {
                 return what;
     static const std::vector<std::shared_ptr<question>> none;
     if (shown(m->editCategoryUI)) {
-        const auto& list = m->editedSubsection ? m->editedSubsection->questionList : none;
-        const std::string name = m->editedSubsection
-                                     ? "the category \"" + m->editedSubsection->catName + "\""
-                                     : "no category";
+        const auto& list =
+            m->sounds.editedSubsection ? m->sounds.editedSubsection->questionList : none;
+        const std::string name =
+            m->sounds.editedSubsection
+                ? "the category \"" + m->sounds.editedSubsection->catName + "\""
+                : "no category";
         if (auto what = rowsBelong(*m->editCategoryUI, list, rowQuestion, name); !what.empty())
             return what;
     }

@@ -191,12 +191,12 @@ TEST_F(Categories, RenamingThroughThePopup) {
                           Case{"QzHiddenView", "QzHiddenView", true}}) {
         ASSERT_TRUE(engine::ui::enterText(*name, c.typed));
         ASSERT_TRUE(press("saveCatName"));
-        EXPECT_EQ(menu->editedSubsection->catName, c.stored);
-        EXPECT_EQ(menu->field->text, c.stored);
+        EXPECT_EQ(menu->sounds.editedSubsection->catName, c.stored);
+        EXPECT_EQ(menu->sounds.field->text, c.stored);
         EXPECT_EQ(Globals::zqVisuals, c.diagrams) << c.typed;
     }
     // The tile of the categories page follows, and the stored catalog too.
-    auto* tile = menu->editedSubsection->boundUI.get();
+    auto* tile = menu->sounds.editedSubsection->boundUI.get();
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->getComponentInChildren<engine::InputField>(true)->text, "QzHiddenView");
     restart();
@@ -212,10 +212,11 @@ TEST_F(Categories, TypingOverTheEditPagesNameRenamesTheCategory) {
     for (const auto& [typed, stored] :
          {std::pair<std::string, std::string>{"Beasts", "Beasts"}, {"", "Untitled"}}) {
         ASSERT_TRUE(engine::ui::enterText(*name, typed));
-        EXPECT_EQ(menu->editedSubsection->catName, stored);
+        EXPECT_EQ(menu->sounds.editedSubsection->catName, stored);
         EXPECT_EQ(name->text, stored);
         EXPECT_EQ(
-            menu->editedSubsection->boundUI->getComponentInChildren<engine::InputField>(true)->text,
+            menu->sounds.editedSubsection->boundUI->getComponentInChildren<engine::InputField>(true)
+                ->text,
             stored);
     }
     restart();

@@ -125,7 +125,7 @@ std::vector<std::string> MenuFixture::events() const {
 }
 
 void MenuFixture::openCategory(const std::string& name) {
-    menu->editCatagory(category(name));
+    menu->sounds.editCatagory(category(name));
     ASSERT_TRUE(runUntil([this] { return shown(menu->editCategoryUI); }));
     ASSERT_TRUE(runUntil([] { return !Globals::globalMutex && !Globals::globalMutexStart; }));
 }

@@ -16,7 +16,7 @@ class UnloadableSounds : public MenuFixture {
         for (const char* name : {"Hum", "Whistle", "Buzz"}) {
             ASSERT_TRUE(press("addOne"));
             ASSERT_TRUE(engine::ui::enterText(
-                *menu->changesUI->getComponentInChildren<engine::InputField>(), name));
+                *menu->sounds.changesUI->getComponentInChildren<engine::InputField>(), name));
             recordInPopup(tone(0.5));
             ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
             advance(1.3);

@@ -201,11 +201,11 @@ TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
     showPage(T::categories);
     check("categories with new colours");
     // A category's rows of sounds, for editing and for choosing a game's sounds.
-    m.editCatagory(m.subsec.front());
+    m.sounds.editCatagory(m.subsec.front());
     advance(2);
     ASSERT_TRUE(find("editCategoryUI").activeSelf());
     check("editCategoryUI with its sounds");
-    m.exitSub();
+    m.sounds.exitSub();
     advance(2);
     showPage(T::disabled);
     m.setup.enterSetup(m.subsec.front());

@@ -6,6 +6,7 @@
 
 #include "audio/AudioRecorder.h"
 #include "diagnostics/UsageEvents.h"
+#include "menu/CategorySoundsPage.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
@@ -47,49 +48,64 @@ void tellRecordingNotKept(const std::string& why) {
 } // namespace
 
 // The tile's press took both guards; the page's wait releases them.
-void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec) {
+void CategorySoundsPage::editCatagory(std::shared_ptr<Subsection> curSubsec) {
     std::vector<engine::FlagGuard> held;
     held.emplace_back(Globals::globalMutex);
     held.emplace_back(Globals::globalMutexStart);
     editCatagory(std::move(curSubsec), std::move(held));
 }
 
-void MainMenuManager::editCatagory(std::shared_ptr<Subsection> curSubsec,
-                                   std::vector<engine::FlagGuard> held) {
-    musicOn();
+void CategorySoundsPage::editCatagory(std::shared_ptr<Subsection> curSubsec,
+                                      std::vector<engine::FlagGuard> held) {
+    menu_.musicOn();
     editedSubsection = std::move(curSubsec);
     clearSubsectionQuestions();
     Globals::menuState = Globals::menuTab::editCategory;
-    changePageLater(*this, waitCat(std::move(held)));
+    menu_.changePageLater(menu_, menu_.waitCat(std::move(held)));
 }
 
 // A page's rows are built anew: the rows it showed before go first.
-void MainMenuManager::showEditCategoryPage() {
-    if (editCategoryUI) setCategoryList();
+void CategorySoundsPage::show() {
+    if (menu_.editCategoryUI) setCategoryList();
 }
 
-void MainMenuManager::setCategoryList() {
-    editCategoryUI->setActive(true);
-    field = firstInput(editCategoryUI);
+void CategorySoundsPage::setCategoryList() {
+    menu_.editCategoryUI->setActive(true);
+    field = firstInput(menu_.editCategoryUI);
     if (field && editedSubsection) {
         field->text = editedSubsection->catName;
         field->fontSize = 40;
     }
-    if (auto* t = templateOf(editCategoryUI); t && editedSubsection)
-        buildSoundRows(editedSubsection->questionList, *t, editRows_);
+    if (auto* t = menu_.templateOf(menu_.editCategoryUI); t && editedSubsection)
+        menu_.buildSoundRows(editedSubsection->questionList, *t, editRows_);
 }
 
-void MainMenuManager::clearSubsectionQuestions() {
+void CategorySoundsPage::clearSubsectionQuestions() {
     editRows_.clear();
 }
 
+void CategorySoundsPage::initializeCatName() {
+    if (!editedSubsection) return;
+    if (auto* tile = editedSubsection->boundUI.get())
+        if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
+            input->text = editedSubsection->catName;
+}
+
+void CategorySoundsPage::updateCatName(const std::string& name) {
+    if (!editedSubsection) return;
+    const auto r = catalogEdits::updateCatName(menu_.subsec, *editedSubsection, name);
+    if (field) field->text = name;
+    initializeCatName();
+    diskError::show(r);
+}
+
 // The popup's take is never thrown away by opening the popup afresh over it.
-bool MainMenuManager::popupRecords() const {
+bool CategorySoundsPage::popupRecords() const {
     auto* rec = popupRecorder(changesUI);
     return rec && rec->isRecording;
 }
 
-void MainMenuManager::addOne() {
+void CategorySoundsPage::addOne() {
     if (Globals::globalMutex || popupRecords()) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     if (editedSubsection && limits::categoryFull(editedSubsection->questionList.size())) {
@@ -103,11 +119,11 @@ void MainMenuManager::addOne() {
     openEditablePopUp(q);
 }
 
-void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
+void CategorySoundsPage::openEditablePopUp(std::shared_ptr<question> ques) {
     if (popupRecords()) return;
     // A sound whose clip is not attached yet is not edited before it is.
     if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
-    musicOff();
+    menu_.musicOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
     changesUI->setActive(true);
@@ -122,14 +138,14 @@ void MainMenuManager::openEditablePopUp(std::shared_ptr<question> ques) {
     currentQuestion = std::move(ques);
 }
 
-void MainMenuManager::closeEditablePopUp() {
+void CategorySoundsPage::closeEditablePopUp() {
     stopActiveRecorder(true);
     changesUI->setActive(false);
     currentQuestion.reset();
-    musicOn();
+    menu_.musicOn();
 }
 
-void MainMenuManager::saveAndCloseEditablePopUp() {
+void CategorySoundsPage::saveAndCloseEditablePopUp() {
     if (Globals::globalMutex) return;
     engine::FlagGuard mutex = engine::FlagGuard::set(Globals::globalMutex);
     if (Globals::globalMutexStart) return;
@@ -143,7 +159,7 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
         rec->recordCat();
         rec->StopPlaying();
     }
-    musicOn();
+    menu_.musicOn();
     stopActiveRecorder(true);
     changesUI->setActive(false);
     std::shared_ptr<question> q = currentQuestion;
@@ -153,9 +169,9 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     auto* input = firstInput(changesUI);
     auto* rec = popupRecorder(changesUI);
     const bool tooQuiet = rec && rec->tooQuiet;
-    const auto r =
-        catalogEdits::saveSound(subsec, *editedSubsection, q, input ? input->text : std::string(),
-                                rec ? rec->soundRecorded : nullptr);
+    const auto r = catalogEdits::saveSound(menu_.subsec, *editedSubsection, q,
+                                           input ? input->text : std::string(),
+                                           rec ? rec->soundRecorded : nullptr);
     if (input && input->text.empty()) input->text = q->soundName;
     // What the panel said: the recording's file first, then the saves after it.
     if (r.outcome == Outcome::writeFailed) diskError::show(kRecordingNotSaved);
@@ -182,13 +198,13 @@ void MainMenuManager::saveAndCloseEditablePopUp() {
     if (r.outcome != Outcome::notKept) usage::send(usage::add);
 }
 
-void MainMenuManager::remove() {
+void CategorySoundsPage::remove() {
     if (Globals::globalMutexStart) return;
     engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     confirmDeleteSound->setActive(false);
-    confirmPopUp->setActive(false);
+    menu_.confirmPopUp->setActive(false);
     if (!editedSubsection) return;
 
     auto& list = editedSubsection->questionList;
@@ -202,7 +218,7 @@ void MainMenuManager::remove() {
                  [&](const auto& q) { return chosen(*q); });
     if (LoadingSoundsNotice::holdsBack(deleted)) return;
 
-    const auto r = catalogEdits::remove(subsec, *editedSubsection, deleted);
+    const auto r = catalogEdits::remove(menu_.subsec, *editedSubsection, deleted);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
     for (auto& q : deleted) {
         if (auto* row = editRows_.rowOf(*q)) {
@@ -220,39 +236,39 @@ void MainMenuManager::remove() {
     editCatagory(editedSubsection, std::move(held));
 }
 
-void MainMenuManager::askDeleteSounds() {
+void CategorySoundsPage::askDeleteSounds() {
     confirmDeleteSound->setActive(true);
 }
 
-void MainMenuManager::enableconf() {
+void CategorySoundsPage::enableconf() {
     stopActiveRecorder(false);
-    confirmPopUp->setActive(true);
+    menu_.confirmPopUp->setActive(true);
 }
 
-void MainMenuManager::disableconf() {
-    confirmPopUp->setActive(false);
+void CategorySoundsPage::disableconf() {
+    menu_.confirmPopUp->setActive(false);
 }
 
-void MainMenuManager::nothingRecordedOff() {
+void CategorySoundsPage::nothingRecordedOff() {
     if (nothingRecordedUI) nothingRecordedUI->setActive(false);
 }
 
-void MainMenuManager::stopSoundIfPlaying() {
+void CategorySoundsPage::stopSoundIfPlaying() {
     if (auto* s = Globals::origionalAudioSource.get()) s->stop();
     if (auto* s = Globals::audioSource.get()) s->stop();
-    musicOn();
+    menu_.musicOn();
 }
 
-void MainMenuManager::exitSub() {
+void CategorySoundsPage::exitSub() {
     if (Globals::globalMutexStart) return;
     engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     if (auto* s = Globals::audioSource.get()) s->stop();
-    musicOn();
+    menu_.musicOn();
     clearSubsectionQuestions();
     closeEditablePopUp();
     disableconf();
-    showPage(Globals::menuTab::categories);
-    musicOn();
+    menu_.showPage(Globals::menuTab::categories);
+    menu_.musicOn();
 }
