@@ -100,6 +100,19 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
+void MainMenuManager::showCategoriesPage() {
+    categories.show();
+}
+
+void MainMenuManager::tooManyError() {
+    for (Panel p :
+         {categories.numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
+          categories.numberOfSupportedSoundsInCategoryMergeUI,
+          sounds.numberOfSupportedSoundsInCategoryAddUI, categories.mustSelectCategoriesToMergeUI,
+          setup.numberSoundsSuportedRandomUI})
+        p->setActive(false);
+}
+
 void MainMenuManager::showEditCategoryPage() {
     sounds.show();
 }
@@ -112,7 +125,7 @@ void MainMenuManager::showChooseCatPage() {
     show(chooseCatUI);
     Globals::chooseAll = false;
     show(GameSetupUI, false);
-    if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
+    if (auto* t = templateOf(chooseCatUI)) categories.setCategories(*t);
 }
 
 void MainMenuManager::showSettingsPage() {
@@ -193,7 +206,7 @@ void MainMenuManager::updateUI() {
 void MainMenuManager::showMainPage() {
     show(mainMenuUI);
     musicOn();
-    clearCategories();
+    categories.clearCategories();
 }
 
 void MainMenuManager::showInstructionPage() {

@@ -10,6 +10,7 @@
 #include "engine/Object.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "menu/CategoriesPage.h"
 #include "menu/CategorySoundsPage.h"
 #include "menu/PageRows.h"
 #include "menu/SettingsPage.h"
@@ -56,13 +57,11 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
           aboutMenuUI = nullptr, settingsMenuUI = nullptr, instructionMenuUI = nullptr,
           tipsMenuUI = nullptr, creditsMenuUI = nullptr, gameLoopTutorialUI = nullptr;
 
-    // --- category management ---------------------------------------------------------
-    Panel confirmDeleteCategories = nullptr, confirmPopUp = nullptr,
-          numberOfSupportedCategoriesUI = nullptr,
-          numberOfSupportedSoundsInCategoryMergeUI = nullptr,
-          mustSelectCategoriesToMergeUI = nullptr;
+    // --- a dialog that the pages share: leave without saving ---------------------------
+    Panel confirmPopUp = nullptr;
 
     // --- the pages' controllers ----------------------------------------------------------
+    CategoriesPage categories{*this};
     CategorySoundsPage sounds{*this};
     SetupPage setup{*this};
     SettingsPage settings{*this};
@@ -87,22 +86,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     void showPageAfterRound(RoundHost::LeftFor next);
     void DiskErrorsOff();
 
-    // --- category management --------------------------------------------------------------
-    void setCategories(engine::GameObject& tileTemplate);
-    void clearCategories();
-    // Fills a copy of the tile template with the category it stands for.
-    engine::GameObject& makeTile(engine::GameObject& tileTemplate,
-                                 const std::shared_ptr<Subsection>& cat);
-    void addCat();
-    std::shared_ptr<Subsection> addCat(const std::string& catName, engine::Color catColor);
-    void mergeCategories();
-    void removeCategories();
-    void askDeleteCategories(); // the delete control: shows confirmDeleteCategories
-    void confirmNoDelete();
-    void MergeWarningsOff();
+    // Every notice of a limit goes, on whichever page it shows.
     void tooManyError();
-    void turnOff();
-    void exitCat();
 
     // Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
     // its last step.
@@ -145,5 +130,4 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     std::string unloadableSoundsText() const;
 
     engine::SequenceHandle pendingPage_; // the page change waiting to show its page
-    PageRows<Subsection> tiles_;         // the category tiles, of whichever page shows them
 };

@@ -26,32 +26,32 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     layout::toggle(tile, "Select", "toggle", {322, 12, 64, 64});
     layout::button(tile, "Edit", "editPage", "Edit", {412, 12, 64, 64});
 
-    layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.addCat(); });
+    layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.categories.addCat(); });
     layout::button(p, "Merge", "mergeCategories", "Merge", {190, 684, 160, 68},
-                   [&m] { m.mergeCategories(); });
+                   [&m] { m.categories.mergeCategories(); });
     layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 684, 160, 68},
-                   [&m] { m.askDeleteCategories(); });
+                   [&m] { m.categories.askDeleteCategories(); });
     layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 766, 500, 64},
-                   [&m] { m.turnOff(); });
-    layout::button(p, "Back", "exitCat", "Back", wide(848), [&m] { m.exitCat(); });
+                   [&m] { m.categories.turnOff(); });
+    layout::button(p, "Back", "exitCat", "Back", wide(848), [&m] { m.categories.exitCat(); });
 
     auto& confirm = layout::dialog(p, "confirmDeleteCategories",
                                    "Delete the selected categories and their sounds?");
     layout::button(confirm, "Yes", "removeCategories", "Delete", layout::dialogButton(0, 2),
-                   [&m] { m.removeCategories(); });
+                   [&m] { m.categories.removeCategories(); });
     layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
-                   [&m] { m.confirmNoDelete(); });
-    m.confirmDeleteCategories = &confirm;
+                   [&m] { m.categories.confirmNoDelete(); });
+    m.categories.confirmDeleteCategories = &confirm;
 
     auto tooMany = [&m] { m.tooManyError(); };
-    auto mergeOff = [&m] { m.MergeWarningsOff(); };
-    m.numberOfSupportedCategoriesUI = &layout::notice(
+    auto mergeOff = [&m] { m.categories.MergeWarningsOff(); };
+    m.categories.numberOfSupportedCategoriesUI = &layout::notice(
         p, "numberOfSupportedCategoriesUI", "You already have 100 categories. Delete some first.",
         "tooManyError", tooMany);
-    m.numberOfSupportedSoundsInCategoryMergeUI = &layout::notice(
+    m.categories.numberOfSupportedSoundsInCategoryMergeUI = &layout::notice(
         p, "numberOfSupportedSoundsInCategoryMergeUI",
         "A category holds at most 99 sounds: select fewer.", "MergeWarningsOff", mergeOff);
-    m.mustSelectCategoriesToMergeUI =
+    m.categories.mustSelectCategoriesToMergeUI =
         &layout::notice(p, "mustSelectCategoriesToMergeUI",
                         "Select the categories to merge (they must hold some sounds).",
                         "MergeWarningsOff", mergeOff);
@@ -131,7 +131,7 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),
                    [&m] { m.sounds.remove(); });
     layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
-                   [&m] { m.confirmNoDelete(); });
+                   [&m] { m.categories.confirmNoDelete(); });
     m.sounds.confirmDeleteSound = &confirm;
     m.sounds.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
         p, "numberOfSupportedSoundsInCategoryAddUI", "A category holds at most 100 sounds.",

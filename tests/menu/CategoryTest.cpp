@@ -43,7 +43,7 @@ class Categories : public MenuFixture {
     }
     void addEmptyCategories(size_t total) {
         while (menu->subsec.size() < total)
-            menu->addCat("Filler", {0, 0, 0, 1});
+            menu->categories.addCat("Filler", {0, 0, 0, 1});
     }
 };
 
@@ -58,10 +58,10 @@ TEST_F(Categories, AddPutsAnUntitledCategoryFirstUntilTheLimit) {
 
     ASSERT_TRUE(press("addCat"));
     EXPECT_EQ(menu->subsec.size(), 100u);
-    EXPECT_TRUE(shown(menu->numberOfSupportedCategoriesUI));
+    EXPECT_TRUE(shown(menu->categories.numberOfSupportedCategoriesUI));
     EXPECT_FALSE(Globals::globalMutex);
     ASSERT_TRUE(press("tooManyError"));
-    EXPECT_FALSE(shown(menu->numberOfSupportedCategoriesUI));
+    EXPECT_FALSE(shown(menu->categories.numberOfSupportedCategoriesUI));
 }
 
 TEST_F(Categories, MergeCopiesTheSelectedSoundsAndCountsTheirReferences) {
@@ -97,25 +97,26 @@ TEST_F(Categories, MergeRefusals) {
         std::function<engine::GameObject*()> panel;
     };
     const Case cases[] = {
-        {"nothing selected", [] {}, [this] { return menu->mustSelectCategoriesToMergeUI; }},
+        {"nothing selected", [] {},
+         [this] { return menu->categories.mustSelectCategoriesToMergeUI; }},
         {"only empty categories",
          [this] {
-             menu->addCat("Empty", {0, 0, 0, 1});
+             menu->categories.addCat("Empty", {0, 0, 0, 1});
              select("Empty");
          },
-         [this] { return menu->mustSelectCategoriesToMergeUI; }},
+         [this] { return menu->categories.mustSelectCategoriesToMergeUI; }},
         {"100 sounds",
          [this] {
              addCategoryOf(100, "Big");
              select("Big");
          },
-         [this] { return menu->numberOfSupportedSoundsInCategoryMergeUI; }},
+         [this] { return menu->categories.numberOfSupportedSoundsInCategoryMergeUI; }},
         {"100 categories",
          [this] {
              addEmptyCategories(100);
              select("Animals");
          },
-         [this] { return menu->numberOfSupportedCategoriesUI; }},
+         [this] { return menu->categories.numberOfSupportedCategoriesUI; }},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -144,7 +145,7 @@ TEST_F(Categories, DeletingSeveralKeepsTheOrderOfTheOthers) {
     ASSERT_TRUE(toggle("toggle", before[0]));
     ASSERT_TRUE(toggle("toggle", before[2]));
     ASSERT_TRUE(press("askDeleteCategories"));
-    EXPECT_TRUE(shown(menu->confirmDeleteCategories));
+    EXPECT_TRUE(shown(menu->categories.confirmDeleteCategories));
     ASSERT_TRUE(press("removeCategories"));
     std::vector<std::string> after;
     for (auto& c : menu->subsec)
@@ -153,7 +154,7 @@ TEST_F(Categories, DeletingSeveralKeepsTheOrderOfTheOthers) {
     before.erase(before.begin());
     EXPECT_EQ(after, before);
     EXPECT_EQ(referenceCount(1), 10); // built-in sounds leave the dictionary alone
-    EXPECT_FALSE(shown(menu->confirmDeleteCategories));
+    EXPECT_FALSE(shown(menu->categories.confirmDeleteCategories));
 }
 
 TEST_F(Categories, AFailedSaveKeepsTheFilesOfDeletedSounds) {

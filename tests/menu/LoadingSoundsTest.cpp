@@ -12,7 +12,7 @@ class LoadingSounds : public MenuFixture {
     // A restart whose first stored sound stalls: the loading waits on it.
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
         for (const char* name : {"Hum", "Whistle"}) {
             ASSERT_TRUE(press("addOne"));

@@ -89,7 +89,7 @@ TEST_F(PressOrder, OverlappingRebuildsShowOnlyTheRowsOfTheLastCategory) {
 }
 
 TEST_F(PressOrder, ASaveHoldsItsGuardsUntilThePageIsRebuilt) {
-    menu->addCat("Mine", {1, 0, 0, 1});
+    menu->categories.addCat("Mine", {1, 0, 0, 1});
     openCategory("Mine");
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
@@ -105,7 +105,7 @@ TEST_F(PressOrder, ASaveHoldsItsGuardsUntilThePageIsRebuilt) {
 }
 
 TEST_F(PressOrder, ATakeInThePopupGoesOnThroughARebuildOfItsPage) {
-    menu->addCat("Mine", {1, 0, 0, 1});
+    menu->categories.addCat("Mine", {1, 0, 0, 1});
     addCategoryOf(2, "Two");
     openCategory("Two");
     ASSERT_TRUE(press("addOne"));

@@ -69,7 +69,7 @@ TEST_F(Settings, RestoringTwiceAppendsTheDefaultCategoriesTwice) {
 
 TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
     while (menu->subsec.size() < 99)
-        menu->addCat("Filler", {0, 0, 0, 1});
+        menu->categories.addCat("Filler", {0, 0, 0, 1});
     ASSERT_TRUE(press("confirmRestoreToDefalts"));
     EXPECT_TRUE(shown(menu->settings.restoreToDefaltsAffirmation));
     // While stored sounds load (one waits on a stalled disk), the restore waits and says so.

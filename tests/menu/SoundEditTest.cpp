@@ -16,7 +16,7 @@ class SoundEditing : public MenuFixture {
   protected:
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
     }
     void TearDown() override {

@@ -11,7 +11,7 @@ class UnloadableSounds : public MenuFixture {
   protected:
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
         for (const char* name : {"Hum", "Whistle", "Buzz"}) {
             ASSERT_TRUE(press("addOne"));

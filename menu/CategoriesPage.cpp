@@ -1,8 +1,9 @@
-// The categories page: tiles, adding, merging, deleting and renaming categories.
+// The categories page: tiles, adding, merging and deleting categories.
 #include <algorithm>
 
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
+#include "menu/CategoriesPage.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
@@ -45,41 +46,64 @@ engine::Color randomTileColor() {
 
 } // namespace
 
-void MainMenuManager::showCategoriesPage() {
-    show(categoryUI);
-    if (auto* t = templateOf(categoryUI)) setCategories(*t);
+void CategoriesPage::show() {
+    if (auto* page = menu_.categoryUI) page->setActive(true);
+    if (auto* t = menu_.templateOf(menu_.categoryUI)) setCategories(*t);
 }
 
-void MainMenuManager::addCat() {
+engine::GameObject& CategoriesPage::makeTile(engine::GameObject& tileTemplate,
+                                             const std::shared_ptr<Subsection>& cat) {
+    auto tile = engine::GameObject::instantiate(tileTemplate, tileTemplate.parent());
+    if (auto* input = tile->getComponentInChildren<engine::InputField>(true))
+        input->text = cat->catName;
+    if (auto* image = tile->getComponent<engine::Image>()) image->color = cat->catColor;
+    if (auto* ui = tile->getComponent<SubsectionUI>()) ui->subsec = cat;
+    tiles_.add(*tile, cat);
+    tile->setActive(true);
+    return *tile;
+}
+
+void CategoriesPage::setCategories(engine::GameObject& tileTemplate) {
+    tileTemplate.setActive(false);
+    clearCategories();
+    for (auto& cat : menu_.subsec)
+        makeTile(tileTemplate, cat);
+}
+
+void CategoriesPage::clearCategories() {
+    tiles_.clear();
+}
+
+void CategoriesPage::addCat() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    const auto r = catalogEdits::addCat(subsec, "Untitled", randomTileColor());
+    const auto r = catalogEdits::addCat(menu_.subsec, "Untitled", randomTileColor());
     if (r.outcome == catalogEdits::Outcome::catalogFull) {
         numberOfSupportedCategoriesUI->setActive(true);
         return;
     }
     diskError::show(r);
     clearCategories();
-    showPage(Globals::menuTab::categories);
+    menu_.showPage(Globals::menuTab::categories);
 }
 
-std::shared_ptr<Subsection> MainMenuManager::addCat(const std::string& catName,
-                                                    engine::Color catColor) {
+std::shared_ptr<Subsection> CategoriesPage::addCat(const std::string& catName,
+                                                   engine::Color catColor) {
     auto cat = std::make_shared<Subsection>();
     cat->catName = catName;
     cat->catColor = catColor;
-    subsec.insert(subsec.begin(), cat);
-    if (auto* t = templateOf(categoryUI)) makeTile(*t, cat);
+    menu_.subsec.insert(menu_.subsec.begin(), cat);
+    if (auto* t = menu_.templateOf(menu_.categoryUI)) makeTile(*t, cat);
     return cat;
 }
 
-void MainMenuManager::mergeCategories() {
+void CategoriesPage::mergeCategories() {
     using catalogEdits::Outcome;
     confirmDeleteCategories->setActive(false);
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    const auto chosen = chosenCategories(subsec);
-    switch (catalogEdits::canMerge(subsec, chosen)) {
+    const auto chosen = chosenCategories(menu_.subsec);
+    switch (catalogEdits::canMerge(menu_.subsec, chosen)) {
     case Outcome::catalogFull:
         numberOfSupportedCategoriesUI->setActive(true);
         return;
@@ -94,62 +118,54 @@ void MainMenuManager::mergeCategories() {
     }
     // A merge copies the sounds with their clips and references: all must be attached.
     if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
-    const auto r = catalogEdits::mergeCategories(subsec, chosen, randomTileColor());
+    const auto r = catalogEdits::mergeCategories(menu_.subsec, chosen, randomTileColor());
     for (auto& cat : chosen)
         cat->boundUI->getComponent<SubsectionUI>()->toggleOff();
     diskError::show(r);
     clearCategories();
-    showPage(Globals::menuTab::categories);
+    menu_.showPage(Globals::menuTab::categories);
     usage::send(usage::merge);
 }
 
-void MainMenuManager::removeCategories() {
+void CategoriesPage::removeCategories() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
-    confirmPopUp->setActive(false);
-    const auto chosen = chosenCategories(subsec);
+    menu_.confirmPopUp->setActive(false);
+    const auto chosen = chosenCategories(menu_.subsec);
     if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
 
-    const auto r = catalogEdits::removeCategories(subsec, chosen);
+    const auto r = catalogEdits::removeCategories(menu_.subsec, chosen);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
     for (auto& cat : chosen) {
         cat->boundUI->destroy();
         cat->boundUI.reset();
     }
     diskError::show(r);
-    if (auto* t = templateOf(categoryUI)) setCategories(*t);
+    if (auto* t = menu_.templateOf(menu_.categoryUI)) setCategories(*t);
 }
 
-void MainMenuManager::askDeleteCategories() {
+void CategoriesPage::askDeleteCategories() {
     confirmDeleteCategories->setActive(true);
 }
 
-void MainMenuManager::confirmNoDelete() {
+void CategoriesPage::confirmNoDelete() {
     confirmDeleteCategories->setActive(false);
-    sounds.confirmDeleteSound->setActive(false);
+    menu_.sounds.confirmDeleteSound->setActive(false);
 }
 
-void MainMenuManager::MergeWarningsOff() {
+void CategoriesPage::MergeWarningsOff() {
     mustSelectCategoriesToMergeUI->setActive(false);
     numberOfSupportedSoundsInCategoryMergeUI->setActive(false);
 }
 
-void MainMenuManager::tooManyError() {
-    for (Panel p :
-         {numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
-          numberOfSupportedSoundsInCategoryMergeUI, sounds.numberOfSupportedSoundsInCategoryAddUI,
-          mustSelectCategoriesToMergeUI, setup.numberSoundsSuportedRandomUI})
-        p->setActive(false);
-}
-
-void MainMenuManager::turnOff() {
-    for (auto& cat : subsec)
+void CategoriesPage::turnOff() {
+    for (auto& cat : menu_.subsec)
         if (auto* tile = cat->boundUI.get())
             if (auto* ui = tile->getComponent<SubsectionUI>()) ui->toggleOff();
 }
 
-void MainMenuManager::exitCat() {
+void CategoriesPage::exitCat() {
     clearCategories();
-    showPage(Globals::menuTab::main);
+    menu_.showPage(Globals::menuTab::main);
 }
