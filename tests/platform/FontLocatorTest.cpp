@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sdl/FontLocator.h"
+#include "platform/imgui/FontLocator.h"
 
 namespace fs = std::filesystem;
 

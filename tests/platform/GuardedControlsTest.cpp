@@ -10,7 +10,7 @@
 #include "engine/Ui.h"
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
 #include "support/EngineFixture.h"

@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "platform/HeadlessImGui.h"
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 #include "state/Globals.h"
 
 using engine::GameObject;

@@ -1,4 +1,4 @@
-#include "platform/sdl/Confetti.h"
+#include "platform/imgui/Confetti.h"
 
 #include <imgui.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 
-#include "platform/sdl/Paint.h"
-#include "platform/sdl/SceneRendererItem.h"
+#include "platform/imgui/Paint.h"
+#include "platform/imgui/SceneRendererItem.h"
 #include "scene/ListLayout.h"
 
 #include <imgui.h>

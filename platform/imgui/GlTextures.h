@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/FlowLayout.h"
+#include "platform/imgui/FlowLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // One element as placed this frame: shared by the renderer's placing and its painting.
 #include <imgui.h>
 
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 
 namespace platform {
 

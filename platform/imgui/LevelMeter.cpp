@@ -1,4 +1,4 @@
-#include "platform/sdl/LevelMeter.h"
+#include "platform/imgui/LevelMeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/sdl/FrameStats.h"
+#include "platform/imgui/FrameStats.h"
 
 #include <algorithm>
 #include <cstdio>

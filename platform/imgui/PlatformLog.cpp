@@ -1,4 +1,4 @@
-#include "platform/sdl/PlatformLog.h"
+#include "platform/imgui/PlatformLog.h"
 
 #include "engine/Log.h"
 

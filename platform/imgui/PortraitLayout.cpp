@@ -1,4 +1,4 @@
-#include "platform/sdl/PortraitLayout.h"
+#include "platform/imgui/PortraitLayout.h"
 
 #include <algorithm>
 #include <cmath>

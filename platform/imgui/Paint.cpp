@@ -1,4 +1,4 @@
-#include "platform/sdl/Paint.h"
+#include "platform/imgui/Paint.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "platform/sdl/FontAtlas.h"
+#include "platform/imgui/FontAtlas.h"
 
 #include <imgui.h>
 

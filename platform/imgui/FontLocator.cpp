@@ -1,4 +1,4 @@
-#include "platform/sdl/FontLocator.h"
+#include "platform/imgui/FontLocator.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -8,11 +8,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "platform/sdl/Confetti.h"
-#include "platform/sdl/FlowLayout.h"
-#include "platform/sdl/Paint.h"
-#include "platform/sdl/PortraitLayout.h"
-#include "platform/sdl/Tween.h"
+#include "platform/imgui/Confetti.h"
+#include "platform/imgui/FlowLayout.h"
+#include "platform/imgui/Paint.h"
+#include "platform/imgui/PortraitLayout.h"
+#include "platform/imgui/Tween.h"
 #include "scene/Style.h"
 
 struct ImFont;

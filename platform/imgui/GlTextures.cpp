@@ -1,4 +1,4 @@
-#include "platform/sdl/GlTextures.h"
+#include "platform/imgui/GlTextures.h"
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h> // the web build draws with WebGL 2

@@ -1,4 +1,4 @@
-#include "platform/sdl/UiMap.h"
+#include "platform/imgui/UiMap.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
