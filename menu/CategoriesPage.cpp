@@ -4,9 +4,10 @@
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
 #include "menu/CategoriesPage.h"
+#include "menu/CategorySoundsPage.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
-#include "menu/MainMenuManager.h"
+#include "menu/MenuNavigation.h"
 #include "menu/SubsectionUI.h"
 #include "store/CatalogEdits.h"
 
@@ -47,8 +48,8 @@ engine::Color randomTileColor() {
 } // namespace
 
 void CategoriesPage::show() {
-    if (auto* page = menu_.categoryUI) page->setActive(true);
-    if (auto* t = menu_.templateOf(menu_.categoryUI)) setCategories(*t);
+    if (auto* page = page_) page->setActive(true);
+    if (auto* t = MenuNavigation::templateOf(page_)) setCategories(*t);
 }
 
 engine::GameObject& CategoriesPage::makeTile(engine::GameObject& tileTemplate,
@@ -66,7 +67,7 @@ engine::GameObject& CategoriesPage::makeTile(engine::GameObject& tileTemplate,
 void CategoriesPage::setCategories(engine::GameObject& tileTemplate) {
     tileTemplate.setActive(false);
     clearCategories();
-    for (auto& cat : menu_.subsec)
+    for (auto& cat : catalog_)
         makeTile(tileTemplate, cat);
 }
 
@@ -77,14 +78,14 @@ void CategoriesPage::clearCategories() {
 void CategoriesPage::addCat() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    const auto r = catalogEdits::addCat(menu_.subsec, "Untitled", randomTileColor());
+    const auto r = catalogEdits::addCat(catalog_, "Untitled", randomTileColor());
     if (r.outcome == catalogEdits::Outcome::catalogFull) {
         numberOfSupportedCategoriesUI->setActive(true);
         return;
     }
     diskError::show(r);
     clearCategories();
-    menu_.showPage(Globals::menuTab::categories);
+    nav_.showPage(Globals::menuTab::categories);
 }
 
 std::shared_ptr<Subsection> CategoriesPage::addCat(const std::string& catName,
@@ -92,8 +93,8 @@ std::shared_ptr<Subsection> CategoriesPage::addCat(const std::string& catName,
     auto cat = std::make_shared<Subsection>();
     cat->catName = catName;
     cat->catColor = catColor;
-    menu_.subsec.insert(menu_.subsec.begin(), cat);
-    if (auto* t = menu_.templateOf(menu_.categoryUI)) makeTile(*t, cat);
+    catalog_.insert(catalog_.begin(), cat);
+    if (auto* t = MenuNavigation::templateOf(page_)) makeTile(*t, cat);
     return cat;
 }
 
@@ -102,8 +103,8 @@ void CategoriesPage::mergeCategories() {
     confirmDeleteCategories->setActive(false);
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
-    const auto chosen = chosenCategories(menu_.subsec);
-    switch (catalogEdits::canMerge(menu_.subsec, chosen)) {
+    const auto chosen = chosenCategories(catalog_);
+    switch (catalogEdits::canMerge(catalog_, chosen)) {
     case Outcome::catalogFull:
         numberOfSupportedCategoriesUI->setActive(true);
         return;
@@ -118,12 +119,12 @@ void CategoriesPage::mergeCategories() {
     }
     // A merge copies the sounds with their clips and references: all must be attached.
     if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
-    const auto r = catalogEdits::mergeCategories(menu_.subsec, chosen, randomTileColor());
+    const auto r = catalogEdits::mergeCategories(catalog_, chosen, randomTileColor());
     for (auto& cat : chosen)
         cat->boundUI->getComponent<SubsectionUI>()->toggleOff();
     diskError::show(r);
     clearCategories();
-    menu_.showPage(Globals::menuTab::categories);
+    nav_.showPage(Globals::menuTab::categories);
     usage::send(usage::merge);
 }
 
@@ -131,18 +132,18 @@ void CategoriesPage::removeCategories() {
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
-    menu_.confirmPopUp->setActive(false);
-    const auto chosen = chosenCategories(menu_.subsec);
+    confirmPopUp_->setActive(false);
+    const auto chosen = chosenCategories(catalog_);
     if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
 
-    const auto r = catalogEdits::removeCategories(menu_.subsec, chosen);
+    const auto r = catalogEdits::removeCategories(catalog_, chosen);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
     for (auto& cat : chosen) {
         cat->boundUI->destroy();
         cat->boundUI.reset();
     }
     diskError::show(r);
-    if (auto* t = menu_.templateOf(menu_.categoryUI)) setCategories(*t);
+    if (auto* t = MenuNavigation::templateOf(page_)) setCategories(*t);
 }
 
 void CategoriesPage::askDeleteCategories() {
@@ -151,7 +152,7 @@ void CategoriesPage::askDeleteCategories() {
 
 void CategoriesPage::confirmNoDelete() {
     confirmDeleteCategories->setActive(false);
-    menu_.sounds.confirmDeleteSound->setActive(false);
+    sounds_.confirmDeleteSound->setActive(false);
 }
 
 void CategoriesPage::MergeWarningsOff() {
@@ -160,12 +161,12 @@ void CategoriesPage::MergeWarningsOff() {
 }
 
 void CategoriesPage::turnOff() {
-    for (auto& cat : menu_.subsec)
+    for (auto& cat : catalog_)
         if (auto* tile = cat->boundUI.get())
             if (auto* ui = tile->getComponent<SubsectionUI>()) ui->toggleOff();
 }
 
 void CategoriesPage::exitCat() {
     clearCategories();
-    menu_.showPage(Globals::menuTab::main);
+    nav_.showPage(Globals::menuTab::main);
 }

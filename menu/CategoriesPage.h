@@ -1,13 +1,15 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "menu/PageRows.h"
 #include "state/Subsection.h"
 
-class MainMenuManager;
+class CategorySoundsPage;
+class MenuNavigation;
 
 // The categories page's controls: the tiles (which the category choice of a game shows as
 // well), adding, merging and deleting categories. The menu shows the page; this keeps what
@@ -16,7 +18,9 @@ class CategoriesPage {
   public:
     using Panel = engine::GameObject*;
 
-    explicit CategoriesPage(MainMenuManager& menu) : menu_(menu) {}
+    CategoriesPage(MenuNavigation& nav, std::vector<std::shared_ptr<Subsection>>& catalog,
+                   Panel& page, Panel& confirmPopUp, CategorySoundsPage& sounds)
+        : nav_(nav), catalog_(catalog), page_(page), confirmPopUp_(confirmPopUp), sounds_(sounds) {}
 
     Panel confirmDeleteCategories = nullptr, numberOfSupportedCategoriesUI = nullptr,
           numberOfSupportedSoundsInCategoryMergeUI = nullptr,
@@ -43,6 +47,10 @@ class CategoriesPage {
     void exitCat();
 
   private:
-    MainMenuManager& menu_;
+    MenuNavigation& nav_;
+    std::vector<std::shared_ptr<Subsection>>& catalog_;
+    Panel& page_;                // the page (categoryUI)
+    Panel& confirmPopUp_;        // leave without saving?
+    CategorySoundsPage& sounds_; // its delete question, closed with the page's own
     PageRows<Subsection> tiles_; // the category tiles, of whichever page shows them
 };

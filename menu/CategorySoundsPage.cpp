@@ -9,8 +9,10 @@
 #include "menu/CategorySoundsPage.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
-#include "menu/MainMenuManager.h"
+#include "menu/MenuNavigation.h"
+#include "menu/MenuRows.h"
 #include "menu/QuestionUI.h"
+#include "state/AudioClipFile.h"
 #include "store/CatalogEdits.h"
 #include "store/CatalogLimits.h"
 
@@ -57,27 +59,27 @@ void CategorySoundsPage::editCatagory(std::shared_ptr<Subsection> curSubsec) {
 
 void CategorySoundsPage::editCatagory(std::shared_ptr<Subsection> curSubsec,
                                       std::vector<engine::FlagGuard> held) {
-    menu_.musicOn();
+    nav_.musicOn();
     editedSubsection = std::move(curSubsec);
     clearSubsectionQuestions();
     Globals::menuState = Globals::menuTab::editCategory;
-    menu_.changePageLater(menu_, menu_.waitCat(std::move(held)));
+    nav_.changePageLater(nav_.waitCat(std::move(held)));
 }
 
 // A page's rows are built anew: the rows it showed before go first.
 void CategorySoundsPage::show() {
-    if (menu_.editCategoryUI) setCategoryList();
+    if (page_) setCategoryList();
 }
 
 void CategorySoundsPage::setCategoryList() {
-    menu_.editCategoryUI->setActive(true);
-    field = firstInput(menu_.editCategoryUI);
+    page_->setActive(true);
+    field = firstInput(page_);
     if (field && editedSubsection) {
         field->text = editedSubsection->catName;
         field->fontSize = 40;
     }
-    if (auto* t = menu_.templateOf(menu_.editCategoryUI); t && editedSubsection)
-        menu_.buildSoundRows(editedSubsection->questionList, *t, editRows_);
+    if (auto* t = MenuNavigation::templateOf(page_); t && editedSubsection)
+        menurows::buildSoundRows(editedSubsection->questionList, *t, editRows_);
 }
 
 void CategorySoundsPage::clearSubsectionQuestions() {
@@ -93,7 +95,7 @@ void CategorySoundsPage::initializeCatName() {
 
 void CategorySoundsPage::updateCatName(const std::string& name) {
     if (!editedSubsection) return;
-    const auto r = catalogEdits::updateCatName(menu_.subsec, *editedSubsection, name);
+    const auto r = catalogEdits::updateCatName(catalog_, *editedSubsection, name);
     if (field) field->text = name;
     initializeCatName();
     diskError::show(r);
@@ -123,7 +125,7 @@ void CategorySoundsPage::openEditablePopUp(std::shared_ptr<question> ques) {
     if (popupRecords()) return;
     // A sound whose clip is not attached yet is not edited before it is.
     if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
-    menu_.musicOff();
+    nav_.musicOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
     changesUI->setActive(true);
@@ -142,7 +144,7 @@ void CategorySoundsPage::closeEditablePopUp() {
     stopActiveRecorder(true);
     changesUI->setActive(false);
     currentQuestion.reset();
-    menu_.musicOn();
+    nav_.musicOn();
 }
 
 void CategorySoundsPage::saveAndCloseEditablePopUp() {
@@ -159,7 +161,7 @@ void CategorySoundsPage::saveAndCloseEditablePopUp() {
         rec->recordCat();
         rec->StopPlaying();
     }
-    menu_.musicOn();
+    nav_.musicOn();
     stopActiveRecorder(true);
     changesUI->setActive(false);
     std::shared_ptr<question> q = currentQuestion;
@@ -169,9 +171,9 @@ void CategorySoundsPage::saveAndCloseEditablePopUp() {
     auto* input = firstInput(changesUI);
     auto* rec = popupRecorder(changesUI);
     const bool tooQuiet = rec && rec->tooQuiet;
-    const auto r = catalogEdits::saveSound(menu_.subsec, *editedSubsection, q,
-                                           input ? input->text : std::string(),
-                                           rec ? rec->soundRecorded : nullptr);
+    const auto r =
+        catalogEdits::saveSound(catalog_, *editedSubsection, q, input ? input->text : std::string(),
+                                rec ? rec->soundRecorded : nullptr);
     if (input && input->text.empty()) input->text = q->soundName;
     // What the panel said: the recording's file first, then the saves after it.
     if (r.outcome == Outcome::writeFailed) diskError::show(kRecordingNotSaved);
@@ -204,7 +206,7 @@ void CategorySoundsPage::remove() {
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     confirmDeleteSound->setActive(false);
-    menu_.confirmPopUp->setActive(false);
+    confirmPopUp_->setActive(false);
     if (!editedSubsection) return;
 
     auto& list = editedSubsection->questionList;
@@ -218,7 +220,7 @@ void CategorySoundsPage::remove() {
                  [&](const auto& q) { return chosen(*q); });
     if (LoadingSoundsNotice::holdsBack(deleted)) return;
 
-    const auto r = catalogEdits::remove(menu_.subsec, *editedSubsection, deleted);
+    const auto r = catalogEdits::remove(catalog_, *editedSubsection, deleted);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;
     for (auto& q : deleted) {
         if (auto* row = editRows_.rowOf(*q)) {
@@ -242,11 +244,11 @@ void CategorySoundsPage::askDeleteSounds() {
 
 void CategorySoundsPage::enableconf() {
     stopActiveRecorder(false);
-    menu_.confirmPopUp->setActive(true);
+    confirmPopUp_->setActive(true);
 }
 
 void CategorySoundsPage::disableconf() {
-    menu_.confirmPopUp->setActive(false);
+    confirmPopUp_->setActive(false);
 }
 
 void CategorySoundsPage::nothingRecordedOff() {
@@ -256,7 +258,7 @@ void CategorySoundsPage::nothingRecordedOff() {
 void CategorySoundsPage::stopSoundIfPlaying() {
     if (auto* s = Globals::origionalAudioSource.get()) s->stop();
     if (auto* s = Globals::audioSource.get()) s->stop();
-    menu_.musicOn();
+    nav_.musicOn();
 }
 
 void CategorySoundsPage::exitSub() {
@@ -265,10 +267,10 @@ void CategorySoundsPage::exitSub() {
     if (Globals::globalMutexSound) return;
     engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     if (auto* s = Globals::audioSource.get()) s->stop();
-    menu_.musicOn();
+    nav_.musicOn();
     clearSubsectionQuestions();
     closeEditablePopUp();
     disableconf();
-    menu_.showPage(Globals::menuTab::categories);
-    menu_.musicOn();
+    nav_.showPage(Globals::menuTab::categories);
+    nav_.musicOn();
 }

@@ -10,7 +10,7 @@
 #include "state/Subsection.h"
 #include "state/question.h"
 
-class MainMenuManager;
+class MenuNavigation;
 
 // The page of one category's sounds: its name, its rows, the sound popup that records and
 // saves a sound, and deleting sounds. The menu shows the page; this keeps what is on it.
@@ -18,7 +18,9 @@ class CategorySoundsPage {
   public:
     using Panel = engine::GameObject*;
 
-    explicit CategorySoundsPage(MainMenuManager& menu) : menu_(menu) {}
+    CategorySoundsPage(MenuNavigation& nav, std::vector<std::shared_ptr<Subsection>>& catalog,
+                       Panel& page, Panel& confirmPopUp)
+        : nav_(nav), catalog_(catalog), page_(page), confirmPopUp_(confirmPopUp) {}
 
     std::shared_ptr<Subsection> editedSubsection;
     engine::InputField* field = nullptr; // the category's name
@@ -51,6 +53,9 @@ class CategorySoundsPage {
   private:
     bool popupRecords() const;
 
-    MainMenuManager& menu_;
+    MenuNavigation& nav_;
+    std::vector<std::shared_ptr<Subsection>>& catalog_;
+    Panel& page_;                 // the page (editCategoryUI)
+    Panel& confirmPopUp_;         // leave without saving?
     PageRows<question> editRows_; // the sound rows of the page
 };

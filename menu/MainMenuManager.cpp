@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "diagnostics/UsageEvents.h"
-#include "effects/TemplateHolder.h"
 #include "engine/Log.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/SceneLookup.h"
@@ -20,6 +19,10 @@ MainMenuManager* MainMenuManager::find() {
 }
 
 // --- start-up ---------------------------------------------------------------------
+
+MainMenuManager::MainMenuManager() {
+    fillPageTable();
+}
 
 void MainMenuManager::start() {
     // A controller without its pages is not the game's menu (a test's stand-in): it keeps
@@ -100,10 +103,6 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
-void MainMenuManager::showCategoriesPage() {
-    categories.show();
-}
-
 void MainMenuManager::tooManyError() {
     for (Panel p :
          {categories.numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
@@ -113,14 +112,6 @@ void MainMenuManager::tooManyError() {
         p->setActive(false);
 }
 
-void MainMenuManager::showEditCategoryPage() {
-    sounds.show();
-}
-
-void MainMenuManager::showGameSetupPage() {
-    setup.show();
-}
-
 void MainMenuManager::showChooseCatPage() {
     show(chooseCatUI);
     Globals::chooseAll = false;
@@ -128,79 +119,45 @@ void MainMenuManager::showChooseCatPage() {
     if (auto* t = templateOf(chooseCatUI)) categories.setCategories(*t);
 }
 
-void MainMenuManager::showSettingsPage() {
-    settings.show();
-}
-
 void MainMenuManager::show(Panel p, bool shown) {
-    if (p) p->setActive(shown);
+    MenuNavigation::show(p, shown);
 }
 
 engine::GameObject* MainMenuManager::templateOf(Panel page) const {
-    if (!page) return nullptr;
-    auto* holder = page->getComponentInChildren<TemplateHolder>(true);
-    return holder ? holder->template_.get() : nullptr;
+    return MenuNavigation::templateOf(page);
 }
 
 void MainMenuManager::changePageLater(engine::Component& owner, engine::Sequence change) {
-    pendingPage_.cancel();
-    pendingPage_ = owner.startSequence(std::move(change));
+    nav.changePageLater(owner, std::move(change));
 }
 
-// Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
-// its last step.
-engine::Sequence MainMenuManager::waitCat(std::vector<engine::FlagGuard> held) {
-    co_await engine::waitSeconds(1.2);
-    updateUI();
-    held.clear();
+void MainMenuManager::showPage(Globals::menuTab tab) {
+    nav.showPage(tab);
+}
+
+void MainMenuManager::updateUI() {
+    nav.updateUI();
 }
 
 // Every menu page: the menu state that shows it, its panel, and what showing it does (none:
 // its panel is shown, nothing more). The states without a row (disabled, playerNum, toRandom)
 // show no page. The rows are in the order in which the panels are hidden.
-std::span<const MainMenuManager::PageRow> MainMenuManager::pageTable() {
-    using M = MainMenuManager;
+void MainMenuManager::fillPageTable() {
     using T = Globals::menuTab;
-    static const PageRow rows[] = {
-        {T::categories, &M::categoryUI, &M::showCategoriesPage},
-        {T::editCategory, &M::editCategoryUI, &M::showEditCategoryPage},
-        {T::main, &M::mainMenuUI, &M::showMainPage},
-        {T::chooseCat, &M::chooseCatUI, &M::showChooseCatPage},
-        {T::GameSetup, &M::GameSetupUI, &M::showGameSetupPage},
-        {T::playerMenu, &M::playerMenuUI, &M::showPlayerPage},
-        {T::help, &M::aboutMenuUI, nullptr},
-        {T::settings, &M::settingsMenuUI, &M::showSettingsPage},
-        {T::instruction, &M::instructionMenuUI, &M::showInstructionPage},
-        {T::tips, &M::tipsMenuUI, nullptr},
-        {T::credits, &M::creditsMenuUI, nullptr},
+    nav.pages = {
+        {T::categories, &categoryUI, [this] { categories.show(); }},
+        {T::editCategory, &editCategoryUI, [this] { sounds.show(); }},
+        {T::main, &mainMenuUI, [this] { showMainPage(); }},
+        {T::chooseCat, &chooseCatUI, [this] { showChooseCatPage(); }},
+        {T::GameSetup, &GameSetupUI, [this] { setup.show(); }},
+        {T::playerMenu, &playerMenuUI, [this] { showPlayerPage(); }},
+        {T::help, &aboutMenuUI, nullptr},
+        {T::settings, &settingsMenuUI, [this] { settings.show(); }},
+        {T::instruction, &instructionMenuUI, [this] { showInstructionPage(); }},
+        {T::tips, &tipsMenuUI, nullptr},
+        {T::credits, &creditsMenuUI, nullptr},
     };
-    return rows;
-}
-
-void MainMenuManager::showPage(Globals::menuTab tab) {
-    Globals::menuState = tab;
-    updateUI();
-}
-
-void MainMenuManager::updateUI() {
-    // A page change that is still waiting would show its page over this one.
-    pendingPage_.cancel();
-    const PageRow* row = nullptr;
-    for (const PageRow& r : pageTable())
-        if (r.tab == Globals::menuState) row = &r;
-    // The page that stays is not hidden: hiding it would end what runs on it (a recording
-    // in its popup, a sequence of its rows).
-    Panel staying = row ? this->*row->panel : nullptr;
-    for (const PageRow& r : pageTable())
-        if (this->*r.panel != staying) show(this->*r.panel, false);
-    for (Panel p : {gameLoopTutorialUI, setup.chooseQuestionsUI})
-        if (p != staying) show(p, false);
-    musicOn();
-    if (!row) return;
-    if (row->showing)
-        (this->*row->showing)();
-    else
-        show(this->*row->panel);
+    nav.alsoHidden = {&gameLoopTutorialUI, &setup.chooseQuestionsUI};
 }
 
 void MainMenuManager::showMainPage() {
@@ -224,11 +181,11 @@ void MainMenuManager::showPlayerPage() {
 // --- background music -------------------------------------------------------------
 
 void MainMenuManager::musicOn() {
-    if (music) music->TurnBackgroundAudioOn();
+    nav.musicOn();
 }
 
 void MainMenuManager::musicOff() {
-    if (music) music->TurnBackgroundAudioOff();
+    nav.musicOff();
 }
 
 void MainMenuManager::showPageAfterRound(RoundHost::LeftFor next) {

@@ -12,6 +12,7 @@
 #include "engine/Ui.h"
 #include "menu/CategoriesPage.h"
 #include "menu/CategorySoundsPage.h"
+#include "menu/MenuNavigation.h"
 #include "menu/PageRows.h"
 #include "menu/SettingsPage.h"
 #include "menu/SetupPage.h"
@@ -60,11 +61,14 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // --- a dialog that the pages share: leave without saving ---------------------------
     Panel confirmPopUp = nullptr;
 
-    // --- the pages' controllers ----------------------------------------------------------
-    CategoriesPage categories{*this};
-    CategorySoundsPage sounds{*this};
-    SetupPage setup{*this};
-    SettingsPage settings{*this};
+    // --- the pages and the music, and each page's controller ------------------------------
+    MenuNavigation nav{*this, music};
+    CategorySoundsPage sounds{nav, subsec, editCategoryUI, confirmPopUp};
+    SetupPage setup{nav, GameSetupUI, round};
+    CategoriesPage categories{nav, subsec, categoryUI, confirmPopUp, sounds};
+    SettingsPage settings{nav, subsec, settingsMenuUI};
+
+    MainMenuManager();
 
     // --- start-up and navigation --------------------------------------------------------
     void start() override;
@@ -89,14 +93,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // Every notice of a limit goes, on whichever page it shows.
     void tooManyError();
 
-    // Shows the page of Globals::menuState after the menu's pause; the guards it holds go after
-    // its last step.
-    engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
     // Shows or hides a panel, if there is one.
     static void show(Panel p, bool shown = true);
-    // A page's rows are built anew from its template: the rows it showed before go first.
-    void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                        engine::GameObject& rowTemplate, PageRows<question>& rows);
 
     // The scene's menu controller, or nullptr.
     static MainMenuManager* find();
@@ -104,22 +102,14 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     engine::GameObject* templateOf(Panel page) const;
 
   private:
-    // The page table: for every menu page, its state, its panel and what showing it does.
-    struct PageRow {
-        Globals::menuTab tab;
-        Panel MainMenuManager::*panel;
-        void (MainMenuManager::*showing)(); // nullptr: the panel is shown, nothing more
-    };
-    static std::span<const PageRow> pageTable();
+    // The page table (nav.pages): for every menu page, its state, its panel and what showing
+    // it does.
+    void fillPageTable();
     // What showing a page does, each beside the page's other operations.
     void showMainPage();
     void showInstructionPage();
     void showPlayerPage();
-    void showCategoriesPage();
-    void showEditCategoryPage();
     void showChooseCatPage();
-    void showGameSetupPage();
-    void showSettingsPage();
 
     void InitializeCatalog();
     StartingScene startingScene() const;
@@ -128,6 +118,4 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // stored sounds have all been tried.
     engine::Sequence tellUnloadableSounds();
     std::string unloadableSoundsText() const;
-
-    engine::SequenceHandle pendingPage_; // the page change waiting to show its page
 };

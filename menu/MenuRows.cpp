@@ -1,10 +1,12 @@
 // The rows that the pages fill from their templates: a row a sound.
+#include "menu/MenuRows.h"
 #include "audio/AudioRecorder.h"
-#include "menu/MainMenuManager.h"
 #include "menu/QuestionUI.h"
 
-void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                                     engine::GameObject& rowTemplate, PageRows<question>& rows) {
+namespace menurows {
+
+void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
+                    engine::GameObject& rowTemplate, PageRows<question>& rows) {
     rows.clear();
     rowTemplate.setActive(false);
     for (auto& q : sounds) {
@@ -18,3 +20,5 @@ void MainMenuManager::buildSoundRows(const std::vector<std::shared_ptr<question>
         rows.add(*row, q);
     }
 }
+
+} // namespace menurows

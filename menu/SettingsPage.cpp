@@ -3,7 +3,7 @@
 #include "diagnostics/UsageEvents.h"
 #include "menu/DiskErrorNotice.h"
 #include "menu/LoadingSoundsNotice.h"
-#include "menu/MainMenuManager.h"
+#include "menu/MenuNavigation.h"
 #include "store/CatalogEdits.h"
 #include "store/CatalogLimits.h"
 #include "store/GameState.h"
@@ -51,19 +51,19 @@ void SettingsPage::show() {
     for (Panel p :
          {numberOfSupportedCategoriesRestoreUI, restoreToDefaltsAffirmation, settingAffirmation})
         if (p) p->setActive(false);
-    if (auto* page = menu_.settingsMenuUI) page->setActive(true);
+    if (auto* page = page_) page->setActive(true);
 }
 
 void SettingsPage::exitSettings() {
     numberOfSupportedCategoriesRestoreUI->setActive(false);
     restoreToDefaltsAffirmation->setActive(false);
-    menu_.settingsMenuUI->setActive(false);
+    page_->setActive(false);
     settingAffirmation->setActive(false);
-    menu_.showPage(Globals::menuTab::main);
+    nav_.showPage(Globals::menuTab::main);
 }
 
 void SettingsPage::confirmRestoreToDefalts() {
-    if (limits::catalogFull(menu_.subsec.size())) {
+    if (limits::catalogFull(catalog_.size())) {
         numberOfSupportedCategoriesRestoreUI->setActive(true);
         return;
     }
@@ -80,7 +80,7 @@ void SettingsPage::restoreDefaultSounds() {
     // The restore waits until the stored sounds are attached, and says so.
     if (SavedSoundLoader::loading()) {
         LoadingSoundsNotice::show();
-        menu_.startSequence(restoreWhenLoaded());
+        nav_.owner().startSequence(restoreWhenLoaded());
     } else {
         restoreDefaultSoundsNow();
     }
@@ -92,6 +92,6 @@ engine::Sequence SettingsPage::restoreWhenLoaded() {
 }
 
 void SettingsPage::restoreDefaultSoundsNow() {
-    diskError::show(catalogEdits::restoreDefaultSounds(menu_.subsec, Globals::defaultCat.get()));
+    diskError::show(catalogEdits::restoreDefaultSounds(catalog_, Globals::defaultCat.get()));
     usage::send(usage::restore);
 }

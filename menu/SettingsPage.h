@@ -1,10 +1,14 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "engine/Object.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
 #include "state/Globals.h"
 
-class MainMenuManager;
+class MenuNavigation;
+class Subsection;
 
 // The settings page's controls: accuracy and difficulty, and adding the default categories
 // again. The menu shows the page; this keeps what is on it.
@@ -12,7 +16,9 @@ class SettingsPage {
   public:
     using Panel = engine::GameObject*;
 
-    explicit SettingsPage(MainMenuManager& menu) : menu_(menu) {}
+    SettingsPage(MenuNavigation& nav, std::vector<std::shared_ptr<Subsection>>& catalog,
+                 Panel& page)
+        : nav_(nav), catalog_(catalog), page_(page) {}
 
     engine::HorizontalSelector* accuracySelector = nullptr;
     engine::HorizontalSelector* difficultySelector = nullptr;
@@ -36,5 +42,7 @@ class SettingsPage {
     engine::Sequence restoreWhenLoaded();
     void restoreDefaultSoundsNow();
 
-    MainMenuManager& menu_;
+    MenuNavigation& nav_;
+    std::vector<std::shared_ptr<Subsection>>& catalog_;
+    Panel& page_; // the page (settingsMenuUI)
 };

@@ -9,7 +9,8 @@
 #include "diagnostics/UsageEvents.h"
 #include "engine/Random.h"
 #include "menu/LoadingSoundsNotice.h"
-#include "menu/MainMenuManager.h"
+#include "menu/MenuNavigation.h"
+#include "menu/MenuRows.h"
 #include "menu/QuestionUI.h"
 #include "menu/SetupPage.h"
 #include "round/MainGameLoop.h"
@@ -86,7 +87,7 @@ void SetupPage::enterSetup(std::shared_ptr<Subsection> sub) {
     std::vector<engine::FlagGuard> held;
     held.emplace_back(Globals::globalMutex);
     held.emplace_back(Globals::globalMutexStart);
-    menu_.changePageLater(menu_, menu_.waitCat(std::move(held)));
+    nav_.changePageLater(nav_.waitCat(std::move(held)));
 }
 
 void SetupPage::gameSetupUIOff() {
@@ -102,7 +103,7 @@ void SetupPage::chooseRandomSounds() {
 void SetupPage::StartGame() {
     sendStartEvents(usage::startrandom);
     if (Globals::globalMutexStart) return;
-    menu_.changePageLater(menu_, waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
+    nav_.changePageLater(waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
 engine::Sequence SetupPage::waitStart(engine::FlagGuard start) {
@@ -135,33 +136,33 @@ engine::Sequence SetupPage::waitStart(engine::FlagGuard start) {
     if (LoadingSoundsNotice::holdsBack(selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
-    menu_.showPage(Globals::menuTab::disabled);
+    nav_.showPage(Globals::menuTab::disabled);
     const bool started = playQuiz();
-    if (menu_.round) menu_.round->changeUI();
+    if (round_) round_->changeUI();
     if (!started) showSetupAgain();
 }
 
 bool SetupPage::playQuiz() {
-    return menu_.round && menu_.round->startRound();
+    return round_ && round_->startRound();
 }
 
 // The round refused to start (a guard was set): the set-up page comes back instead of an
 // empty screen.
 void SetupPage::show() {
-    if (auto* page = menu_.GameSetupUI) page->setActive(true);
+    if (auto* page = page_) page->setActive(true);
     auto& quiz = Globals::currentQuiz;
     if (!quiz) return;
     quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
-    MainMenuManager::show(NumRandomQuestionsUI, Globals::chooseAll);
-    MainMenuManager::show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
-    MainMenuManager::show(gameSetupRandomSoundsUI, !Globals::chooseAll);
+    MenuNavigation::show(NumRandomQuestionsUI, Globals::chooseAll);
+    MenuNavigation::show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
+    MenuNavigation::show(gameSetupRandomSoundsUI, !Globals::chooseAll);
     int32_t offered = quiz->totalQuestions;
     if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
     if (numQuestions) numQuestions->text = std::to_string(offered);
 }
 
 void SetupPage::showSetupAgain() {
-    menu_.showPage(Globals::menuTab::GameSetup);
+    nav_.showPage(Globals::menuTab::GameSetup);
 }
 
 void SetupPage::ChooseQuestions() {
@@ -169,15 +170,15 @@ void SetupPage::ChooseQuestions() {
     auto mutex = engine::FlagGuard::set(Globals::globalMutex);
     gameSetupRandomSoundsUI->setActive(false);
     ClearChooseQuestions();
-    menu_.changePageLater(menu_, waitforChoose(std::move(mutex)));
+    nav_.changePageLater(waitforChoose(std::move(mutex)));
 }
 
 engine::Sequence SetupPage::waitforChoose(engine::FlagGuard mutex) {
     co_await engine::waitSeconds(1.2);
-    if (auto* t = menu_.templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
-        menu_.buildSoundRows(Globals::currentQuiz->questionList, *t, chooseRows_);
+    if (auto* t = MenuNavigation::templateOf(chooseQuestionsUI); t && Globals::currentQuiz)
+        menurows::buildSoundRows(Globals::currentQuiz->questionList, *t, chooseRows_);
     chooseQuestionsUI->setActive(true);
-    menu_.GameSetupUI->setActive(false);
+    page_->setActive(false);
     mutex.clear();
 }
 
@@ -188,8 +189,7 @@ void SetupPage::ClearChooseQuestions() {
 void SetupPage::StartGameChoosenQuestions() {
     sendStartEvents(usage::startchoose);
     if (Globals::globalMutexStart) return;
-    menu_.changePageLater(menu_,
-                          waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
+    nav_.changePageLater(waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
 }
 
 engine::Sequence SetupPage::waitStartChoose(engine::FlagGuard start) {
@@ -219,7 +219,7 @@ engine::Sequence SetupPage::waitStartChoose(engine::FlagGuard start) {
     ClearChooseQuestions();
     quiz->questionList = std::move(selection);
     chooseQuestionsUI->setActive(false);
-    menu_.showPage(Globals::menuTab::disabled);
+    nav_.showPage(Globals::menuTab::disabled);
     if (!playQuiz()) showSetupAgain();
 }
 
@@ -252,14 +252,14 @@ void SetupPage::numberSoundsSupportedChooseOff() {
     numberSoundsSuportedChooseUI->setActive(false);
     chooseQuestionsUI->setActive(false);
     noSoundsFoundChooseUI->setActive(false);
-    menu_.updateUI();
-    menu_.musicOn();
+    nav_.updateUI();
+    nav_.musicOn();
 }
 
 void SetupPage::numberSoundsSupportedOff() {
     numberSoundsSuportedUI->setActive(false);
     noSoundsFoundRandomUI->setActive(false);
     numberSoundsSuportedRandomUI->setActive(false);
-    menu_.updateUI();
-    menu_.musicOn();
+    nav_.updateUI();
+    nav_.musicOn();
 }

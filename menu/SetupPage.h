@@ -5,13 +5,15 @@
 
 #include "engine/FlagGuard.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
 #include "menu/PageRows.h"
 #include "state/Subsection.h"
 #include "state/question.h"
 
-class MainMenuManager;
+class MainGameLoop;
+class MenuNavigation;
 
 // The game set-up's controls: the random start with its number of sounds, and the start
 // with chosen sounds. The menu shows the page; this keeps what is on it.
@@ -19,7 +21,8 @@ class SetupPage {
   public:
     using Panel = engine::GameObject*;
 
-    explicit SetupPage(MainMenuManager& menu) : menu_(menu) {}
+    SetupPage(MenuNavigation& nav, Panel& page, engine::Ref<MainGameLoop>& round)
+        : nav_(nav), page_(page), round_(round) {}
 
     Panel NumRandomQuestionsUI = nullptr, gameSetupChooseQuestionsUI = nullptr,
           gameSetupRandomSoundsUI = nullptr, chooseQuestionsUI = nullptr,
@@ -52,6 +55,8 @@ class SetupPage {
     // Names the chosen sounds that cannot be played, if any; true when there were some.
     bool tellUnplayable(const std::vector<std::shared_ptr<question>>& selection);
 
-    MainMenuManager& menu_;
-    PageRows<question> chooseRows_; // the sound rows of the choose-questions page
+    MenuNavigation& nav_;
+    Panel& page_;                      // the page (GameSetupUI)
+    engine::Ref<MainGameLoop>& round_; // the round the menu hosts
+    PageRows<question> chooseRows_;    // the sound rows of the choose-questions page
 };

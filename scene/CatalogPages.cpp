@@ -20,7 +20,9 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     // select it and the edit icon.
     auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 116, 554, 88, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
-    tile.addComponent<SubsectionUI>();
+    tile.addComponent<SubsectionUI>().openCategory = [&m](std::shared_ptr<Subsection> s) {
+        m.sounds.editCatagory(std::move(s));
+    };
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 300, 50}).interactable = false;
     layout::toggle(tile, "Select", "toggle", {322, 12, 64, 64});
@@ -64,7 +66,7 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     layout::label(popup, "Title", "Sound", {20, 10, 440, 50}, 32);
     layout::input(popup, "Name", "", {40, 68, 400, 64});
     buildRecorder(popup, "Recorder", {40, 150, 400, 140}, "recordCat", "playCat");
-    popup.addComponent<QuestionUI>();
+    popup.addComponent<QuestionUI>().save = [&m] { m.sounds.saveAndCloseEditablePopUp(); };
     layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
     layout::button(popup, "Cancel", "enableconf", "Cancel", {250, 370, 190, 64},
                    [&m] { m.sounds.enableconf(); });
@@ -115,7 +117,9 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     buildRecorder(row, "Recorder", {230, 8, 64, 64}, "", "playCat");
     layout::toggle(row, "Select", "toggleChange", {318, 8, 64, 64});
     layout::button(row, "Edit", "callEdit", "Edit", {408, 8, 64, 64});
-    row.addComponent<QuestionUI>();
+    row.addComponent<QuestionUI>().openEditor = [&m](std::shared_ptr<question> q) {
+        m.sounds.openEditablePopUp(std::move(q));
+    };
 
     layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68},
                    [&m] { m.sounds.addOne(); });

@@ -14,10 +14,14 @@ namespace {
 void buildChooseCategoryPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "chooseCatUI", "Choose a category");
     auto& all = layout::button(p, "AllCategories", "chooseAll", "All categories", wide(120, 76));
-    all.gameObject().addComponent<SubsectionUI>();
+    auto& allUi = all.gameObject().addComponent<SubsectionUI>();
+    allUi.setUpGame = [&m](std::shared_ptr<Subsection> s) { m.setup.enterSetup(std::move(s)); };
+    allUi.catalog = &m.subsec;
     auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 216, 610, 88, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
-    tile.addComponent<SubsectionUI>();
+    tile.addComponent<SubsectionUI>().setUpGame = [&m](std::shared_ptr<Subsection> s) {
+        m.setup.enterSetup(std::move(s));
+    };
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 330, 50}).interactable = false;
     layout::button(tile, "Choose", "chooseSub", "Play", {356, 12, 128, 64});
