@@ -256,12 +256,23 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         const Span y = adapt({own.y, own.h}, design.h, l.height);
         place(*root, {x.at, y.at, x.length, y.length}, {own.w, own.h}, canvas, canvas, 1, 0);
     }
-    if (l.overflow() > 0) {
+    // The column scrolls only as far as what a page shows reaches: the foot of its lowest
+    // element (a list ends at its own box), not the empty canvas below it.
+    float shownBottom = canvasA.y;
+    const float canvasH = l.height * l.scale;
+    for (const Item& it : items_)
+        if (!it.backdrop && it.clip == 0 && it.alpha > 0 && it.lb.y - it.la.y < 0.9f * canvasH)
+            shownBottom = std::max(shownBottom, it.lb.y);
+    for (const Scroller& s : scrollers_)
+        shownBottom = std::max(shownBottom, s.b.y);
+    scrollEnd_ =
+        std::clamp(shownBottom + canvasScroll_ + 16 * l.scale - l.visibleBottom, 0.f, l.overflow());
+    if (scrollEnd_ > 0) {
         const ImGuiIO& io = ImGui::GetIO();
         if (io.MouseWheel != 0 && !wheelTaken_) canvasScroll_ -= io.MouseWheel * 60 * l.scale;
         if (dragTarget_ == nullptr && dragging_) canvasScroll_ -= dragDelta_;
-        canvasScroll_ = std::clamp(canvasScroll_, 0.f, l.overflow());
     }
+    canvasScroll_ = std::clamp(canvasScroll_, 0.f, scrollEnd_);
     // Pages that went away start their fade again when they come back.
     std::erase_if(shownFor_, [&](const auto& e) { return e.second.second != frame_; });
     std::erase_if(tweens_, [&](const auto& e) { return e.second.frame != frame_; });
@@ -282,14 +293,14 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
         pageKey_ = key;
         // On a canvas taller than the window, a new page shows from its top and a new popup
         // comes into view.
-        if (l.overflow() > 0) {
+        if (scrollEnd_ > 0) {
             const float was = canvasScroll_;
             canvasScroll_ = 0;
             for (const Item& it : items_)
                 if (it.backdrop)
                     canvasScroll_ = std::clamp(was + (it.ha.y + it.hb.y) / 2 -
                                                    (l.visibleTop + l.visibleBottom) / 2,
-                                               0.f, l.overflow());
+                                               0.f, scrollEnd_);
         }
     }
 
@@ -368,7 +379,7 @@ void SceneRenderer::draw(const engine::Scene& scene, const RenderContext& ctx, f
             break;
         }
 
-    if (l.overflow() > 0) paintScrollHints(dl, l, font);
+    if (scrollEnd_ > 0) paintScrollHints(dl, l, font);
 
     // Effects are drawn over everything and take no clicks.
     for (auto* effect : scene.components<engine::ParticleSystem>()) {
@@ -403,7 +414,7 @@ void SceneRenderer::paintScrollHints(ImDrawList& dl, const PortraitLayout& l, Im
                     engine::TextAlign::Center);
     };
     if (canvasScroll_ > 1) hint(l.visibleTop + r + 10 * l.scale, style::Icon::ChevronUp);
-    if (canvasScroll_ < l.overflow() - 1)
+    if (canvasScroll_ < scrollEnd_ - 1)
         hint(l.visibleBottom - r - 10 * l.scale, style::Icon::ChevronDown);
 }
 
@@ -423,7 +434,7 @@ void SceneRenderer::followDrag(const PortraitLayout& l) {
                 dragArmed_ = true;
                 break;
             }
-        if (!dragArmed_ && l.overflow() > 0) {
+        if (!dragArmed_ && scrollEnd_ > 0) {
             dragTarget_ = nullptr;
             dragArmed_ = true;
         }

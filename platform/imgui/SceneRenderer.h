@@ -179,6 +179,7 @@ class SceneRenderer {
     };
     std::vector<Scroller> scrollers_;
     float canvasScroll_ = 0;
+    float scrollEnd_ = 0;  // how far the column scrolls: to the foot of what the page shows
     float shownRight_ = 0; // the canvas's right edge in the window at the last frame
     const engine::GameObject* dragTarget_ = nullptr;
     bool dragArmed_ = false, dragging_ = false, wheelTaken_ = false;

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <imgui.h>
+
+#include "platform/imgui/FontAtlas.h"
 #include "platform/imgui/FontLocator.h"
 
 namespace fs = std::filesystem;
@@ -40,4 +43,22 @@ TEST(FontLocator, OwnFolderVariableComesFirst) {
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.front(), fs::path("/tmp/sa-own-fonts"));
     EXPECT_EQ(folders.back(), fs::path("/usr/share/fonts"));
+}
+
+// Names are typed in Latin, Greek and Cyrillic letters: the game's faces draw each of them
+// (and its icons) rather than a stand-in.
+TEST(FontAtlas, DrawsTheScriptsNamesAreTypedIn) {
+    const auto folders = platform::fontSearchFolders();
+    const auto regular = platform::findFont(folders), bold = platform::findFont(folders, true);
+    if (!regular || !bold) GTEST_SKIP() << "DejaVu is not installed";
+    ImGui::CreateContext();
+    const auto fonts = platform::loadGameFonts(regular, bold, platform::findIconFont(folders), 48);
+    unsigned char* pixels;
+    int w, h;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    for (ImFont* font : {fonts.regular, fonts.bold})
+        for (ImWchar c : {ImWchar(u'A'), ImWchar(u'\u00e9'), ImWchar(u'\u0394'), ImWchar(u'\u03c9'),
+                          ImWchar(u'\u0416'), ImWchar(u'\u044f'), ImWchar(u'\u2014')})
+            EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "no glyph for U+" << std::hex << c;
+    ImGui::DestroyContext();
 }

@@ -446,8 +446,26 @@ TEST(SceneRenderer, AFingerDraggedOnAListScrollsItAndPressesNothing) {
 
 // A phone on its side: the portrait column at a finger's scale is taller than the screen. It
 // scrolls as a whole, and a popup that opens comes into view.
+// Drags a finger from (370, 290) up to (370, 100) on a 740 x 360 window.
+void dragUp(Harness& h, engine::Engine& eng) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(370, 300);
+    h.frame(eng);
+    io.MouseDown[0] = true;
+    h.frame(eng);
+    for (float y = 290; y >= 100; y -= 10) {
+        io.MousePos = ImVec2(370, y);
+        h.frame(eng);
+    }
+    io.MouseDown[0] = false;
+    h.frame(eng);
+}
+
 TEST(SceneRenderer, AColumnTallerThanTheScreenScrollsAndBringsAPopupIntoView) {
     Page p;
+    auto& footer = add(p.page, "Footer", 20, 860, 500, 60); // the page reaches the canvas's foot
+    footer.addComponent<engine::Image>();
+    p.eng.frame(1.f / 60);
     Harness h;
     h.setWindow(740, 360); // CSS pixels at a ratio of 1
     h.frame(p.eng);
@@ -457,17 +475,7 @@ TEST(SceneRenderer, AColumnTallerThanTheScreenScrollsAndBringsAPopupIntoView) {
     ASSERT_NE(h.control("accuracySelector"), nullptr);
     const float startY = h.control("accuracySelector")->y;
     const int index = p.selector->index;
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(370, 300);
-    h.frame(p.eng);
-    io.MouseDown[0] = true;
-    h.frame(p.eng);
-    for (float y = 290; y >= 100; y -= 10) {
-        io.MousePos = ImVec2(370, y);
-        h.frame(p.eng);
-    }
-    io.MouseDown[0] = false;
-    h.frame(p.eng);
+    dragUp(h, p.eng);
     ASSERT_NE(h.control("accuracySelector"), nullptr);
     EXPECT_NEAR(h.control("accuracySelector")->y, startY - 200, 1) << "the column follows";
     EXPECT_EQ(p.selector->index, index) << "the drag began on the selector and chose in it";
@@ -480,6 +488,21 @@ TEST(SceneRenderer, AColumnTallerThanTheScreenScrollsAndBringsAPopupIntoView) {
     EXPECT_FALSE(yes->clipped) << "the popup's button is cut by the screen's edge";
     EXPECT_GE(yes->y, 0);
     EXPECT_LE(yes->y + yes->height, 360);
+}
+
+// A page whose elements all show on the screen on its side does not scroll into the empty
+// canvas below them.
+TEST(SceneRenderer, AColumnScrollsNoFurtherThanWhatThePageShows) {
+    Page p; // its lowest element ends at 460 units: 345 px at the phone's 0.75 px a unit
+    Harness h;
+    h.setWindow(740, 360);
+    h.frame(p.eng);
+    ASSERT_GT(platform::PortraitLayout::fit(740, 360).overflow(), 0);
+    ASSERT_NE(h.control("accuracySelector"), nullptr);
+    const float startY = h.control("accuracySelector")->y;
+    dragUp(h, p.eng);
+    ASSERT_NE(h.control("accuracySelector"), nullptr);
+    EXPECT_NEAR(h.control("accuracySelector")->y, startY, 1) << "the column scrolled past its page";
 }
 
 // A popup open while the phone turns on its side comes into view on the shorter screen.

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/CrashReport.h"
+#include "engine/ObjectStore.h"
+#include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/TaskPool.h"
@@ -46,6 +48,10 @@ EngineFixture::EngineFixture() {
     engine::Random::seed(12345);
     engine::CrashReport::clearMetadata();
     engine::Analytics::clearEvents();
+    // Each test is a run of its own: a save that an earlier test made fail (on purpose) holds
+    // back no save of this one, and no document it held stays held.
+    engine::ObjectStoreWriter::flush();
+    engine::ObjectStore::releaseAll();
     mic = std::make_shared<engine::ScriptedMicrophone>();
     engine::Microphone::setSource(mic);
     engine::Microphone::setPreferredDevice("");
@@ -60,6 +66,7 @@ void EngineFixture::TearDown() {
 EngineFixture::~EngineFixture() {
     engine.reset();
     engine::TaskPool::waitAll();
+    engine::ObjectStoreWriter::flush(); // nothing lands in the folder once it is gone
     engine::Microphone::setSource(nullptr);
     engine::Paths::setDataDir({});
     engine::Paths::setStateDir({});

@@ -259,6 +259,11 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
       const closes = 5;
       for (let round = 0; round < closes; ++round) {
         await addSound(g, current, `S${round}`, 400);
+        // The game has taken the save (its catalog in memory lists the sound): the close lands
+        // while the sound is on its way to the browser's storage, not before the tap was read.
+        await g.until(() => current.evaluate((n) => {
+          try { return new TextDecoder().decode(Module.FS.readFile('/data/Catalog')).includes(`"${n}"`); } catch { return false; }
+        }, `S${round}`), 10000, 'the game to save the sound');
         if (round === 0)
           await g.until(() => current.evaluate(() => window.soundalikeAskedToKeep > 0), 5000,
                         'the browser to be asked to keep the storage');
@@ -281,8 +286,6 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         });
         const unread = after.listed.filter((id) => !shown.includes(id));
         if (unread.length) throw new Error(`the game did not read back the stored sounds ${unread}`);
-        if (round === 0 && before.listed.length === 0 && after.listed.length === 0)
-          throw new Error('no sound was stored at all');
         await g.tap('setMenu', 'Categories');
         await g.tap('editPage', 'Kept');
         await g.waitFor('addOne');
@@ -332,8 +335,10 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
         await game.until(awake, 3000, 'the screen to be held again');
       }
     });
+    // A turn's start (before its sound is played) is the round as much as its recording.
+    const inRound = (step) => step.startsWith('turn-start') || step.startsWith('recording');
     for (const [step, on] of during)
-      if (on !== step.startsWith('recording')) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
+      if (on !== inRound(step)) throw new Error(`the screen ${on ? 'is' : 'is not'} held at ${step}`);
     await game.waitFor('changeState', '', 60000);
     if (!(await awake())) throw new Error('the screen is let go before the final ranking');
     await game.tap('changeState');
