@@ -11,7 +11,6 @@
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 
 namespace {
 
@@ -38,10 +37,6 @@ bool heardIn(const std::shared_ptr<engine::AudioClip>& take) {
     const auto& data = take->data();
     return std::any_of(data.begin(), data.end(),
                        [](float v) { return std::abs(v) > wav::kSilenceThreshold; });
-}
-
-void menuMusicOff() {
-    if (auto* menu = MenuControl::current()) menu->TurnBackgroundAudioOff();
 }
 
 } // namespace
@@ -121,7 +116,7 @@ void AudioRecorder::recordCat() {
         finishCatalogTake();
         return;
     }
-    menuMusicOff();
+    if (music) music->TurnBackgroundAudioOff();
     // The slot's own playback would play into the capture and outlive it.
     stopOwnPlayback();
     catalogTake_ = true;
@@ -169,7 +164,7 @@ void AudioRecorder::startPlayback() {
 }
 
 void AudioRecorder::play() {
-    menuMusicOff();
+    if (music) music->TurnBackgroundAudioOff();
     if (isRecording) return;
     stopIfPresent(Globals::origionalAudioSource);
     if (playing(audioSource))
@@ -180,7 +175,7 @@ void AudioRecorder::play() {
 }
 
 void AudioRecorder::playEditSounds() {
-    menuMusicOff();
+    if (music) music->TurnBackgroundAudioOff();
     if (isRecording) return;
     if (playing(audioSource) || isPlaying || playing(Globals::origionalAudioSource)) {
         stopIfPresent(Globals::audioSource);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/MenuMusic.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -38,6 +39,8 @@ class AudioRecorder : public engine::ComponentBase<AudioRecorder> {
     std::shared_ptr<const Spectrogram> ultraData = std::make_shared<const Spectrogram>();
     bool changed = true;
     engine::Ref<engine::GameObject> boundUI;
+    // The menu's music, which a recording or a playback quiets (set where the scene is built).
+    engine::Ref<MenuMusic> music;
     // The last take was captured but nothing of it rose above the trimming's silence level, so
     // nothing of it was kept (it scores 0). Cleared when the next capture starts.
     bool tooQuiet = false;

@@ -31,7 +31,7 @@ bool startGame(std::unique_ptr<engine::Engine>& e) {
     buildGameScene(*e);
     e->frame(1.0f / 60.0f);
     auto* m = MainMenuManager::find();
-    return m && m->mainMenuUI->activeInHierarchy() && m->audioSourceBackground->isPlaying();
+    return m && m->mainMenuUI->activeInHierarchy() && m->music->audioSourceBackground->isPlaying();
 }
 
 void resetMenuState() {

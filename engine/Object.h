@@ -33,7 +33,10 @@ class GameObject : public std::enable_shared_from_this<GameObject>, public Lifet
     Vec3 position;       // local, relative to the parent
     Vec3 scale{1, 1, 1}; // local
     Vec2 size{100, 30};  // layout size of a UI element, in parent units
-    float opacity = 1;   // multiplies the colours of this subtree when drawn
+    // A dialog over its page (a popup, a confirmation, a notice): while it shows, the page
+    // under it is dimmed and takes no press.
+    bool modal = false;
+    float opacity = 1; // multiplies the colours of this subtree when drawn
 
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 p);

@@ -1,14 +1,16 @@
 #include "menu/MainMenuManager.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "diagnostics/UsageEvents.h"
-#include "effects/TemplateHolder.h"
 #include "engine/Log.h"
+#include "menu/DiskErrorNotice.h"
 #include "menu/SceneLookup.h"
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 #include "state/AudioClipFile.h"
+#include "store/GameStart.h"
 #include "store/GameState.h"
 #include "store/SavedSoundLoader.h"
 
@@ -18,6 +20,10 @@ MainMenuManager* MainMenuManager::find() {
 
 // --- start-up ---------------------------------------------------------------------
 
+MainMenuManager::MainMenuManager() {
+    fillPageTable();
+}
+
 void MainMenuManager::start() {
     // A controller without its pages is not the game's menu (a test's stand-in): it keeps
     // only its music.
@@ -25,15 +31,7 @@ void MainMenuManager::start() {
         engine::Log::debug("MainMenuManager: no menu pages in the scene, no start-up");
         return;
     }
-    Globals::Initialize();
-    Globals::defaultCat = defaultCat;
-    Globals::secretCat = secretCat;
-    Globals::nextPlayerUI = nextPlayerUI;
-    Globals::emptySound = EmptySound;
-    Globals::origionalAudioSource = origionalAudioManager;
-    Globals::problemLoadingSavedSounds = false;
-    Globals::diskErrorConfigUI = diskErrorConfigUI;
-    Globals::diskErrorConfigTextUI = diskErrorConfigTextUI;
+    gameStart::takeScene(startingScene());
 
     InitializeCatalog();
     startSequence(tellUnloadableSounds());
@@ -43,22 +41,20 @@ void MainMenuManager::start() {
         throw std::runtime_error("LoadingSavedAudioClipsProblems");
 }
 
-namespace {
-// A built-in entry of the clip dictionary, held by the game itself ten times over.
-std::shared_ptr<AudioClipFile> builtInEntry(int64_t id, std::shared_ptr<engine::AudioClip> clip) {
-    auto entry = std::make_shared<AudioClipFile>();
-    entry->uniqueID = id;
-    entry->referenceCount = 10;
-    entry->sound = std::move(clip);
-    Globals::audioClipDictionary[id] = entry;
-    return entry;
+StartingScene MainMenuManager::startingScene() const {
+    return {defaultCat,
+            secretCat,
+            nextPlayerUI,
+            defaultNewSound,
+            EmptySound,
+            origionalAudioManager,
+            diskErrorConfigUI,
+            diskErrorConfigTextUI,
+            [](const std::string& why) { diskError::show(why); }};
 }
-} // namespace
 
 void MainMenuManager::InitializeCatalog() {
-    Globals::defaultAudioClip = builtInEntry(1, defaultNewSound);
-    Globals::defaultEmptyAudioClip = builtInEntry(2, EmptySound);
-    subsec = GameState().InitiatlizeGameSettings();
+    subsec = gameStart::openCatalog(startingScene());
     startSequence(loadSoundsOnStart());
 }
 
@@ -107,155 +103,98 @@ void MainMenuManager::StopSequences() {
 
 // --- pages ------------------------------------------------------------------------
 
+void MainMenuManager::tooManyError() {
+    for (Panel p :
+         {categories.numberOfSupportedCategoriesUI, settings.numberOfSupportedCategoriesRestoreUI,
+          categories.numberOfSupportedSoundsInCategoryMergeUI,
+          sounds.numberOfSupportedSoundsInCategoryAddUI, categories.mustSelectCategoriesToMergeUI,
+          setup.numberSoundsSuportedRandomUI})
+        p->setActive(false);
+}
+
+void MainMenuManager::showChooseCatPage() {
+    show(chooseCatUI);
+    Globals::chooseAll = false;
+    show(GameSetupUI, false);
+    if (auto* t = templateOf(chooseCatUI)) categories.setCategories(*t);
+}
+
 void MainMenuManager::show(Panel p, bool shown) {
-    if (p) p->setActive(shown);
+    MenuNavigation::show(p, shown);
 }
 
 engine::GameObject* MainMenuManager::templateOf(Panel page) const {
-    if (!page) return nullptr;
-    auto* holder = page->getComponentInChildren<TemplateHolder>(true);
-    return holder ? holder->template_.get() : nullptr;
+    return MenuNavigation::templateOf(page);
 }
 
 void MainMenuManager::changePageLater(engine::Component& owner, engine::Sequence change) {
-    pendingPage_.cancel();
-    pendingPage_ = owner.startSequence(std::move(change));
+    nav.changePageLater(owner, std::move(change));
 }
 
-namespace {
-// The page that a menu state shows itself (the instruction page's tutorial panel aside).
-engine::GameObject* pageOf(const MainMenuManager& m, Globals::menuTab state) {
-    using T = Globals::menuTab;
-    switch (state) {
-    case T::instruction:
-        return m.instructionMenuUI;
-    case T::tips:
-        return m.tipsMenuUI;
-    case T::credits:
-        return m.creditsMenuUI;
-    case T::categories:
-        return m.categoryUI;
-    case T::help:
-        return m.aboutMenuUI;
-    case T::settings:
-        return m.settingsMenuUI;
-    case T::GameSetup:
-        return m.GameSetupUI;
-    case T::chooseCat:
-        return m.chooseCatUI;
-    case T::editCategory:
-        return m.editCategoryUI;
-    case T::main:
-        return m.mainMenuUI;
-    case T::playerMenu:
-        return m.playerMenuUI;
-    default:
-        return nullptr;
-    }
+void MainMenuManager::showPage(Globals::menuTab tab) {
+    nav.showPage(tab);
 }
-} // namespace
 
 void MainMenuManager::updateUI() {
-    // A page change that is still waiting would show its page over this one.
-    pendingPage_.cancel();
-    // The page that stays is not hidden: hiding it would end what runs on it (a recording
-    // in its popup, a sequence of its rows).
-    Panel staying = pageOf(*this, Globals::menuState);
-    for (Panel p : {categoryUI, editCategoryUI, mainMenuUI, chooseCatUI, GameSetupUI, playerMenuUI,
-                    aboutMenuUI, settingsMenuUI, instructionMenuUI, tipsMenuUI, creditsMenuUI,
-                    gameLoopTutorialUI, chooseQuestionsUI})
-        if (p != staying) show(p, false);
-    TurnBackgroundAudioOn();
+    nav.updateUI();
+}
 
+// Every menu page: the menu state that shows it, its panel, and what showing it does (none:
+// its panel is shown, nothing more). The states without a row (disabled, playerNum, toRandom)
+// show no page. The rows are in the order in which the panels are hidden.
+void MainMenuManager::fillPageTable() {
     using T = Globals::menuTab;
-    switch (Globals::menuState) {
-    case T::instruction:
-        show(instructionMenuUI);
-        show(gameLoopTutorialUI);
-        break;
-    case T::tips:
-        show(tipsMenuUI);
-        break;
-    case T::credits:
-        show(creditsMenuUI);
-        break;
-    case T::categories:
-        show(categoryUI);
-        if (auto* t = templateOf(categoryUI)) setCategories(*t);
-        break;
-    case T::help:
-        show(aboutMenuUI);
-        break;
-    case T::settings:
-        InitializeAccuracySettings();
-        show(numberOfSupportedCategoriesRestoreUI, false);
-        show(restoreToDefaltsAffirmation, false);
-        show(settingAffirmation, false);
-        show(settingsMenuUI);
-        break;
-    case T::GameSetup: {
-        show(GameSetupUI);
-        auto& quiz = Globals::currentQuiz;
-        if (!quiz) break;
-        quiz->totalQuestions = static_cast<int32_t>(quiz->questionList.size());
-        show(NumRandomQuestionsUI, Globals::chooseAll);
-        show(gameSetupChooseQuestionsUI, !Globals::chooseAll);
-        show(gameSetupRandomSoundsUI, !Globals::chooseAll);
-        int32_t offered = quiz->totalQuestions;
-        if (Globals::numRandomQuestions < offered) offered = Globals::numRandomQuestions;
-        if (numQuestions) numQuestions->text = std::to_string(offered);
-        break;
-    }
-    case T::chooseCat:
-        show(chooseCatUI);
-        Globals::chooseAll = false;
-        show(GameSetupUI, false);
-        if (auto* t = templateOf(chooseCatUI)) setCategories(*t);
-        break;
-    case T::editCategory:
-        if (editCategoryUI) setCategoryList();
-        break;
-    case T::main:
-        show(mainMenuUI);
-        TurnBackgroundAudioOn();
-        clearCategories();
-        break;
-    case T::playerMenu:
-        show(playerMenuUI);
-        if (auto* ps =
-                playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
-            ps->setPlayerScreen();
-        break;
-    default: // disabled, playerNum, toRandom: no page
-        break;
-    }
+    nav.pages = {
+        {T::categories, &categoryUI, [this] { categories.show(); }},
+        {T::editCategory, &editCategoryUI, [this] { sounds.show(); }},
+        {T::main, &mainMenuUI, [this] { showMainPage(); }},
+        {T::chooseCat, &chooseCatUI, [this] { showChooseCatPage(); }},
+        {T::GameSetup, &GameSetupUI, [this] { setup.show(); }},
+        {T::playerMenu, &playerMenuUI, [this] { showPlayerPage(); }},
+        {T::help, &aboutMenuUI, nullptr},
+        {T::settings, &settingsMenuUI, [this] { settings.show(); }},
+        {T::instruction, &instructionMenuUI, [this] { showInstructionPage(); }},
+        {T::tips, &tipsMenuUI, nullptr},
+        {T::credits, &creditsMenuUI, nullptr},
+    };
+    nav.alsoHidden = {&gameLoopTutorialUI, &setup.chooseQuestionsUI};
+}
+
+void MainMenuManager::showMainPage() {
+    show(mainMenuUI);
+    musicOn();
+    categories.clearCategories();
+}
+
+void MainMenuManager::showInstructionPage() {
+    show(instructionMenuUI);
+    show(gameLoopTutorialUI);
+}
+
+void MainMenuManager::showPlayerPage() {
+    show(playerMenuUI);
+    if (auto* ps =
+            playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
+        ps->setPlayerScreen();
 }
 
 // --- background music -------------------------------------------------------------
 
-void MainMenuManager::TurnBackgroundAudioOn() {
-    if (!audioSourceBackground || audioSourceBackground->isPlaying()) return;
-    audioSourceBackground->volume = 1;
-    audioSourceBackground->clip = backgroundClip;
-    audioSourceBackground->loop = true;
-    audioSourceBackground->play();
+void MainMenuManager::musicOn() {
+    nav.musicOn();
 }
 
-void MainMenuManager::TurnBackgroundAudioOff() {
-    if (!audioSourceBackground) return;
-    audioSourceBackground->volume = 1;
-    audioSourceBackground->loop = false;
-    audioSourceBackground->stop();
+void MainMenuManager::musicOff() {
+    nav.musicOff();
 }
 
-void MainMenuManager::TurnBackgroundAudioOnRestart() {
-    if (auto* s = Globals::audioSource.get()) s->stop();
-    if (auto* s = Globals::origionalAudioSource.get()) s->stop();
-    TurnBackgroundAudioOn();
+void MainMenuManager::showPageAfterRound(RoundHost::LeftFor next) {
+    showPage(next == RoundHost::LeftFor::home ? Globals::menuTab::main
+                                              : Globals::menuTab::chooseCat);
 }
 
 void MainMenuManager::BackButton() {
-    TurnBackgroundAudioOn();
+    musicOn();
 }
 
 void MainMenuManager::DiskErrorsOff() {

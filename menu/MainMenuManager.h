@@ -1,27 +1,36 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "audio/MenuMusic.h"
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "menu/CategoriesPage.h"
+#include "menu/CategorySoundsPage.h"
+#include "menu/MenuNavigation.h"
 #include "menu/PageRows.h"
+#include "menu/SettingsPage.h"
+#include "menu/SetupPage.h"
+#include "round/RoundHost.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/Subsection.h"
 #include "state/question.h"
 
+class MainGameLoop;
 class TemplateHolder;
+struct StartingScene;
 
 // The menu controller: owns the catalog, brings the game up when the scene starts, shows
 // the menu page of Globals::menuState, and carries the catalog editing, the game set-up
 // and the settings operations.
-class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public MenuControl {
+class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
   public:
     using Panel = engine::GameObject*;
 
@@ -39,9 +48,9 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     engine::Text* diskErrorConfigTextUI = nullptr;
     Panel diskErrorSoundsUI = nullptr;
 
-    // --- background music ----------------------------------------------------------
-    engine::AudioSource* audioSourceBackground = nullptr;
-    std::shared_ptr<engine::AudioClip> backgroundClip;
+    // --- the menu's music and the round it hosts (set where the scene is built) ------
+    engine::Ref<MenuMusic> music;
+    engine::Ref<MainGameLoop> round;
 
     // --- the menu pages ------------------------------------------------------------
     Panel mainMenuUI = nullptr, categoryUI = nullptr, editCategoryUI = nullptr,
@@ -49,105 +58,43 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
           aboutMenuUI = nullptr, settingsMenuUI = nullptr, instructionMenuUI = nullptr,
           tipsMenuUI = nullptr, creditsMenuUI = nullptr, gameLoopTutorialUI = nullptr;
 
-    // --- category management ---------------------------------------------------------
-    std::shared_ptr<Subsection> editedSubsection;
-    engine::InputField* field = nullptr;
-    Panel confirmDeleteCategories = nullptr, confirmDeleteSound = nullptr, confirmPopUp = nullptr,
-          numberOfSupportedCategoriesUI = nullptr, numberOfSupportedCategoriesRestoreUI = nullptr,
-          numberOfSupportedSoundsInCategoryMergeUI = nullptr,
-          numberOfSupportedSoundsInCategoryAddUI = nullptr, mustSelectCategoriesToMergeUI = nullptr,
-          numberSoundsSuportedRandomUI = nullptr;
+    // --- a dialog that the pages share: leave without saving ---------------------------
+    Panel confirmPopUp = nullptr;
 
-    // --- sound editing --------------------------------------------------------------
-    std::shared_ptr<question> currentQuestion;
-    Panel changesUI = nullptr;
-    Panel nothingRecordedUI = nullptr; // notice: a save whose take held no sound
+    // --- the pages and the music, and each page's controller ------------------------------
+    MenuNavigation nav{*this, music};
+    CategorySoundsPage sounds{nav, subsec, editCategoryUI, confirmPopUp};
+    SetupPage setup{nav, GameSetupUI, round};
+    CategoriesPage categories{nav, subsec, categoryUI, confirmPopUp, sounds};
+    SettingsPage settings{nav, subsec, settingsMenuUI};
 
-    // --- game set-up ------------------------------------------------------------------
-    Panel NumRandomQuestionsUI = nullptr, gameSetupChooseQuestionsUI = nullptr,
-          gameSetupRandomSoundsUI = nullptr, chooseQuestionsUI = nullptr,
-          noSoundsFoundRandomUI = nullptr, noSoundsFoundChooseUI = nullptr,
-          numberSoundsSuportedChooseUI = nullptr, numberSoundsSuportedUI = nullptr,
-          unplayableSoundsUI = nullptr; // notice: a chosen sound whose file could not be loaded
-    engine::InputField* numQuestions = nullptr;
-
-    // --- settings ------------------------------------------------------------------------
-    engine::HorizontalSelector* accuracySelector = nullptr;
-    engine::HorizontalSelector* difficultySelector = nullptr;
-    Globals::Accuracy possibleSwitchAccuracy = Globals::Accuracy::Standard;
-    Globals::Difficulty possibleSwitchDifficulty = Globals::Difficulty::Easy;
-    Panel restoreToDefaltsAffirmation = nullptr, settingAffirmation = nullptr;
+    MainMenuManager();
 
     // --- start-up and navigation --------------------------------------------------------
     void start() override;
     void StopSequences();
     // Shows the page of Globals::menuState. A page change still waiting to show its page is
     // overtaken: it ends, and its guards with it.
-    void updateUI() override;
+    void updateUI();
+    // Globals::menuState becomes tab, and its page is shown (updateUI).
+    void showPage(Globals::menuTab tab);
     // Starts a page change that shows its page after a wait, on owner's object. It is the only
     // one pending: one started before it ends unshown, and so does it when another page
     // change comes before its end.
     void changePageLater(engine::Component& owner, engine::Sequence change);
     void BackButton();
-    void TurnBackgroundAudioOn();
-    void TurnBackgroundAudioOff() override;
-    void TurnBackgroundAudioOnRestart() override;
+    // The menu's music on (unless it plays already) and off.
+    void musicOn();
+    void musicOff();
+    // The round this menu hosts was left: the page it was left for is shown.
+    void showPageAfterRound(RoundHost::LeftFor next);
     void DiskErrorsOff();
 
-    // --- category management --------------------------------------------------------------
-    void setCategories(engine::GameObject& tileTemplate);
-    void clearCategories();
-    void addCat();
-    std::shared_ptr<Subsection> addCat(const std::string& catName, engine::Color catColor);
-    void mergeCategories();
-    void removeCategories();
-    void askDeleteCategories(); // the delete control: shows confirmDeleteCategories
-    void confirmNoDelete();
-    void MergeWarningsOff();
+    // Every notice of a limit goes, on whichever page it shows.
     void tooManyError();
-    void turnOff();
-    void exitCat();
-    void initializeCatName();
-    void updateCatName(const std::string& name);
 
-    // --- sound editing ------------------------------------------------------------------
-    void editCatagory(std::shared_ptr<Subsection> curSubsec);
-    void setCategoryList();
-    void clearSubsectionQuestions();
-    void addOne();
-    void openEditablePopUp(std::shared_ptr<question> ques);
-    void closeEditablePopUp();
-    void saveAndCloseEditablePopUp();
-    void addAudioClipToDictionary(const question& sound);
-    void remove();
-    void askDeleteSounds(); // the delete control: shows confirmDeleteSound
-    void enableconf();
-    void disableconf();
-    void stopSoundIfPlaying();
-    void exitSub();
-    void nothingRecordedOff();
-
-    // --- game set-up --------------------------------------------------------------------
-    void enterSetup(std::shared_ptr<Subsection> sub);
-    void gameSetupUIOff();
-    void chooseRandomSounds(); // the random-sounds choice: shows the number entry
-    void StartGame();
-    void ChooseQuestions();
-    void ClearChooseQuestions();
-    void StartGameChoosenQuestions();
-    void numberSoundsSupportedChooseOff();
-    void numberSoundsSupportedOff();
-    void unplayableSoundsOff();
-
-    // --- settings -------------------------------------------------------------------------
-    void InitializeAccuracySettings();
-    void enumChange();
-    void saveAccuracySettings();
-    void confirmSettings();
-    void exitSettings();
-    void confirmRestoreToDefalts();
-    void disableRestoreToDefalts();
-    void restoreDefaultSounds();
+    // Shows or hides a panel, if there is one.
+    static void show(Panel p, bool shown = true);
 
     // The scene's menu controller, or nullptr.
     static MainMenuManager* find();
@@ -155,31 +102,20 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager>, public Me
     engine::GameObject* templateOf(Panel page) const;
 
   private:
+    // The page table (nav.pages): for every menu page, its state, its panel and what showing
+    // it does.
+    void fillPageTable();
+    // What showing a page does, each beside the page's other operations.
+    void showMainPage();
+    void showInstructionPage();
+    void showPlayerPage();
+    void showChooseCatPage();
+
     void InitializeCatalog();
+    StartingScene startingScene() const;
     engine::Sequence loadSoundsOnStart();
     // Shows diskErrorSoundsUI naming the sounds whose files could not be loaded, once the
     // stored sounds have all been tried.
     engine::Sequence tellUnloadableSounds();
     std::string unloadableSoundsText() const;
-    engine::Sequence waitCat(std::vector<engine::FlagGuard> held);
-    void editCatagory(std::shared_ptr<Subsection> curSubsec, std::vector<engine::FlagGuard> held);
-    engine::Sequence waitStart(engine::FlagGuard start);
-    engine::Sequence waitforChoose(engine::FlagGuard mutex);
-    engine::Sequence waitStartChoose(engine::FlagGuard start);
-    engine::Sequence restoreWhenLoaded();
-
-    void restoreDefaultSoundsNow();
-    bool popupRecords() const;
-    static void show(Panel p, bool shown = true);
-    void beginRound();
-    void showSetupAgainIfNotStarted();
-    // Names the chosen sounds that cannot be played, if any; true when there were some.
-    bool tellUnplayable(const std::vector<std::shared_ptr<question>>& selection);
-    void buildSoundRows(const std::vector<std::shared_ptr<question>>& sounds,
-                        engine::GameObject& rowTemplate, PageRows<question>& rows);
-
-    engine::SequenceHandle pendingPage_; // the page change waiting to show its page
-    PageRows<Subsection> tiles_;         // the category tiles, of whichever page shows them
-    PageRows<question> editRows_;        // the sound rows of the edit page
-    PageRows<question> chooseRows_;      // the sound rows of the choose-questions page
 };

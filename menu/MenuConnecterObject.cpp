@@ -3,7 +3,7 @@
 #include "engine/Ui.h"
 #include "menu/MainMenuManager.h"
 #include "menu/SceneLookup.h"
-#include "round/playerScript.h"
+#include "menu/playerScript.h"
 
 void MenuConnecterObject::awake() {
     if (auto* b = gameObject().getComponent<engine::Button>()) b->onClick = [this] { setMenu(); };
@@ -20,7 +20,7 @@ void MenuConnecterObject::setMenu() {
 
 engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
     auto* menu = MainMenuManager::find();
-    if (menu) menu->TurnBackgroundAudioOn();
+    if (menu) menu->musicOn();
     co_await engine::waitSeconds(1.2);
     using T = Globals::menuTab;
     if (tab == T::playerNum) {
@@ -28,14 +28,13 @@ engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
     } else if (tab == T::toRandom) {
         if (ChooseQuestions) ChooseQuestions->setActive(false);
         if (menu) {
-            menu->ClearChooseQuestions();
+            menu->setup.ClearChooseQuestions();
             menu->GameSetupUI->setActive(true);
-            menu->gameSetupChooseQuestionsUI->setActive(true);
-            menu->gameSetupRandomSoundsUI->setActive(true);
+            menu->setup.gameSetupChooseQuestionsUI->setActive(true);
+            menu->setup.gameSetupRandomSoundsUI->setActive(true);
         }
     } else {
-        Globals::menuState = tab;
-        if (menu) menu->updateUI();
+        if (menu) menu->showPage(tab);
     }
     start.clear();
 }

@@ -40,16 +40,16 @@ void PopupEnabeler::enablePop() {
 
 void PopupEnabeler::inputName() {
     auto* m = MainMenuManager::find();
-    if (!m || !m->editedSubsection || !inputReciever) return;
-    inputReciever->text = m->editedSubsection->catName;
+    if (!m || !m->sounds.editedSubsection || !inputReciever) return;
+    inputReciever->text = m->sounds.editedSubsection->catName;
     inputReciever->fontSize = 25;
-    m->initializeCatName();
+    m->sounds.initializeCatName();
 }
 
 void PopupEnabeler::saveCatName() {
     if (!inputReciever) return;
     if (inputReciever->text.empty()) inputReciever->text = "Untitled";
-    if (auto* m = MainMenuManager::find()) m->updateCatName(inputReciever->text);
+    if (auto* m = MainMenuManager::find()) m->sounds.updateCatName(inputReciever->text);
 }
 
 void PopupEnabeler::disablePop() {

@@ -1,7 +1,6 @@
 #include "menu/QuestionUI.h"
 
 #include "menu/ControlBinding.h"
-#include "menu/MainMenuManager.h"
 
 void QuestionUI::awake() {
     auto& row = gameObject();
@@ -15,9 +14,9 @@ void QuestionUI::toggleChange() {
 }
 
 void QuestionUI::callEdit() {
-    if (auto* m = MainMenuManager::find()) m->openEditablePopUp(questionRef);
+    if (openEditor) openEditor(questionRef);
 }
 
 void QuestionUI::callSave() {
-    if (auto* m = MainMenuManager::find()) m->saveAndCloseEditablePopUp();
+    if (save) save();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/Component.h"
@@ -10,6 +11,10 @@ class QuestionUI : public engine::ComponentBase<QuestionUI> {
   public:
     std::shared_ptr<question> questionRef;
     bool toggleOn = false;
+    // Where the row's and the popup's presses lead (set where the screens are built): the
+    // sound popup opened on a sound, and its save.
+    std::function<void(std::shared_ptr<question>)> openEditor;
+    std::function<void()> save;
 
     void awake() override; // binds the row's controls to this row
 

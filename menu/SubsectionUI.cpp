@@ -2,7 +2,7 @@
 
 #include "engine/Ui.h"
 #include "menu/ControlBinding.h"
-#include "menu/MainMenuManager.h"
+#include "state/Globals.h"
 
 void SubsectionUI::awake() {
     auto& tile = gameObject();
@@ -23,16 +23,14 @@ void SubsectionUI::toggleOff() {
 }
 
 void SubsectionUI::editPage() {
-    auto* m = MainMenuManager::find();
-    if (!m || Globals::globalMutex || Globals::globalMutexStart) return;
+    if (!openCategory || Globals::globalMutex || Globals::globalMutexStart) return;
     Globals::globalMutex = true; // both released by the edit page's wait
     Globals::globalMutexStart = true;
-    m->editCatagory(subsec);
+    openCategory(subsec);
 }
 
 void SubsectionUI::chooseSub() {
-    auto* m = MainMenuManager::find();
-    if (!m || Globals::globalMutexStart || Globals::globalMutex) return;
+    if (!setUpGame || Globals::globalMutexStart || Globals::globalMutex) return;
     Globals::globalMutexStart = true; // both released by the set-up page's wait
     Globals::globalMutex = true;
     auto pool = std::make_shared<Subsection>();
@@ -41,20 +39,19 @@ void SubsectionUI::chooseSub() {
         pool->catName = subsec->catName;
         pool->questionList = subsec->questionList;
     }
-    m->enterSetup(pool);
+    setUpGame(pool);
 }
 
 void SubsectionUI::chooseAll() {
-    auto* m = MainMenuManager::find();
-    if (!m || Globals::globalMutexStart || Globals::globalMutex) return;
+    if (!setUpGame || !catalog || Globals::globalMutexStart || Globals::globalMutex) return;
     Globals::globalMutexStart = true;
     Globals::globalMutex = true;
     subsec = std::make_shared<Subsection>();
     Globals::chooseAll = true;
     const bool hard = Globals::difficulty == Globals::Difficulty::Hard;
-    for (auto& cat : m->subsec)
+    for (auto& cat : *catalog)
         for (auto& q : cat->questionList)
             if (hard || q->difficulty == Globals::Difficulty::Easy)
                 subsec->questionList.push_back(q);
-    m->enterSetup(subsec);
+    setUpGame(subsec);
 }

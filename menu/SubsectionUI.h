@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/Component.h"
 #include "state/Subsection.h"
@@ -11,6 +13,10 @@ class SubsectionUI : public engine::ComponentBase<SubsectionUI> {
   public:
     std::shared_ptr<Subsection> subsec;
     bool toggleOn = false;
+    // Where the tile's presses lead (set where the screens are built): a category's page, and
+    // the set-up of a game of the given sounds; the catalog that "all categories" plays.
+    std::function<void(std::shared_ptr<Subsection>)> openCategory, setUpGame;
+    const std::vector<std::shared_ptr<Subsection>>* catalog = nullptr;
 
     void awake() override; // binds the tile's controls to this tile
 

@@ -3,18 +3,18 @@
 #include <string>
 
 #include "audio/AudioRecorder.h"
+#include "audio/MenuMusic.h"
 #include "engine/Analytics.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
 #include "round/ScoreRowText.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/player.h"
 #include "store/GameState.h"
 
 engine::Sequence MainGameLoop::DisplayResults() {
     engine::Analytics::event("results");
-    if (auto* m = MenuControl::current()) m->TurnBackgroundAudioOnRestart();
+    if (music) music->TurnBackgroundAudioOnRestart();
 
     const auto players = Globals::playerList;
     for (size_t i = 0; i < players.size(); ++i) {
@@ -53,6 +53,6 @@ engine::Sequence MainGameLoop::DisplayResults() {
 
     if (!Globals::tutorialFinished) {
         Globals::tutorialFinished = true;
-        GameState().SaveGameSettings();
+        GameState::tell(GameState().SaveGameSettings());
     }
 }

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "audio/AudioRecorder.h"
+#include "audio/MenuMusic.h"
 #include "effects/UIAnimationManager.h"
 #include "engine/Log.h"
 #include "round/FinalResultScores.h"
 #include "round/RoundHelpers.h"
 #include "round/textUpdater.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/Subsection.h"
 #include "state/player.h"
 
@@ -41,10 +41,6 @@ void clearPlayersFinished() {
         p->isFinished.store(false, std::memory_order_release);
 }
 
-MenuControl* menu() {
-    return MenuControl::current();
-}
-
 } // namespace
 
 MainGameLoop* MainGameLoop::find() {
@@ -54,18 +50,6 @@ MainGameLoop* MainGameLoop::find() {
 int32_t MainGameLoop::numberOfQuestions() const {
     return Globals::currentQuiz ? static_cast<int32_t>(Globals::currentQuiz->questionList.size())
                                 : 0;
-}
-
-void MainGameLoop::startRoundSequence(engine::Sequence s) {
-    std::erase_if(roundSequences, [](const engine::SequenceHandle& h) { return !h.running(); });
-    roundSequences.push_back(startSequence(std::move(s)));
-}
-
-void MainGameLoop::stopRoundSequences() {
-    auto pending = std::move(roundSequences);
-    roundSequences.clear();
-    for (auto& h : pending)
-        h.cancel();
 }
 
 // --- slots -------------------------------------------------------------------------------------
@@ -167,6 +151,13 @@ void MainGameLoop::beginRound() {
     changeUIAfterWait();
 }
 
+void MainGameLoop::changeQuestion() {
+    auto& quiz = *Globals::currentQuiz;
+    if (quiz.currentQuestion >= static_cast<int32_t>(quiz.questionList.size()) - 1) return;
+    ++quiz.currentQuestion;
+    Globals::currentQuestion = quiz.questionList[quiz.currentQuestion];
+}
+
 void MainGameLoop::nextQuestion() {
     Globals::recordingList.clear();
     for (size_t i = 0; i < Globals::playerList.size() && i < records.size(); ++i) {
@@ -182,6 +173,11 @@ void MainGameLoop::nextQuestion() {
     changeUIAfterWait();
 }
 
+bool MainGameLoop::startRound() {
+    changeState();
+    return Globals::currentState != State::Start;
+}
+
 void MainGameLoop::changeState() {
     if (Globals::globalMutex || Globals::isRecording) return;
     Globals::globalMutex = true;
@@ -190,7 +186,7 @@ void MainGameLoop::changeState() {
         engine::Log::error("changeState - no quiz to play");
         return;
     }
-    if (auto* m = menu()) m->TurnBackgroundAudioOnRestart();
+    if (music) music->TurnBackgroundAudioOnRestart();
 
     auto& quiz = *Globals::currentQuiz;
     const int32_t questions = numberOfQuestions();

@@ -10,9 +10,11 @@
 #include "engine/Ref.h"
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
+#include "round/RoundHost.h"
 #include "state/Spectrogram.h"
 
 class AudioRecorder;
+class MenuMusic;
 class textUpdater;
 class player;
 struct OriginalAnalysisJob;
@@ -44,9 +46,18 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     engine::Ref<engine::GameObject> SoundNameDisplay;
     engine::Ref<engine::GameObject> confirmNoExitGameplay;
 
+    // Set where the scene is built: who is told when the round is left, and the music that
+    // the round quiets and starts again.
+    RoundHost host;
+    engine::Ref<MenuMusic> music;
+
     // Every round has its own number; leaving a round or starting one moves it on, and work
     // that an older round started hands nothing over.
     static inline std::atomic<uint64_t> roundGeneration{0};
+
+    // Starts a round of the current quiz from the start state; false when it did not start (a
+    // guard was set, a recording runs, the quiz is missing or empty).
+    bool startRound();
 
     // State machine.
     void changeState();

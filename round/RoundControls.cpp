@@ -2,25 +2,17 @@
 #include <memory>
 
 #include "audio/AudioRecorder.h"
+#include "audio/MenuMusic.h"
 #include "effects/UIAnimationManager.h"
 #include "engine/Audio.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
 #include "state/Globals.h"
-#include "state/MenuControl.h"
 #include "state/Subsection.h"
 
 using roundui::setShown;
 
 namespace {
-
-MenuControl* menu() {
-    return MenuControl::current();
-}
-
-void menuMusicOff() {
-    if (auto* m = menu()) m->TurnBackgroundAudioOff();
-}
 
 bool playing(const engine::Ref<engine::AudioSource>& source) {
     return source && source->isPlaying();
@@ -40,7 +32,7 @@ void MainGameLoop::playSound() {
     // While the device is handed over the turn is not the next player's yet: a press would
     // open the record button that the turn's start then parks again.
     if (Globals::globalMutexTransition) return;
-    menuMusicOff();
+    if (music) music->TurnBackgroundAudioOff();
     const bool validSlot = playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
                            records[playerIndex];
     AudioRecorder* slot = validSlot ? records[playerIndex].get() : nullptr;
@@ -68,20 +60,13 @@ void MainGameLoop::playSound() {
 }
 
 void MainGameLoop::playSoundScoreScreen() {
-    menuMusicOff();
+    if (music) music->TurnBackgroundAudioOff();
     if (playing(Globals::origionalAudioSource))
         Globals::origionalAudioSource->stop();
     else if (playing(Globals::audioSource))
         Globals::audioSource->stop();
     else if (Globals::origionalAudioSource)
         if (auto sound = currentSound()) Globals::origionalAudioSource->playOneShot(sound);
-}
-
-void MainGameLoop::changeQuestion() {
-    auto& quiz = *Globals::currentQuiz;
-    if (quiz.currentQuestion >= static_cast<int32_t>(quiz.questionList.size()) - 1) return;
-    ++quiz.currentQuestion;
-    Globals::currentQuestion = quiz.questionList[quiz.currentQuestion];
 }
 
 void MainGameLoop::confirmExitToHome() {
@@ -120,17 +105,14 @@ engine::Sequence MainGameLoop::goingHome() {
     Globals::globalMutexTransition = true;
 
     co_await engine::waitSeconds(0.62f);
-    Globals::menuState = Globals::menuTab::main;
     Globals::currentState = Globals::State::Start;
     hideRecordingScreen();
     for (auto* panel :
          {&playerTransitionUI, &fftAnalysisTransitionUI, &soundTransitionUI, &currentResultsUI,
           &finalResultsUI, &calculatingScoresUI, &gameLoopTutorialUI})
         setShown(*panel, false);
-    if (auto* m = menu()) {
-        m->updateUI();
-        m->TurnBackgroundAudioOnRestart();
-    }
+    if (host.roundLeft) host.roundLeft(RoundHost::LeftFor::home);
+    if (music) music->TurnBackgroundAudioOnRestart();
     Globals::globalMutex = false;
     Globals::globalMutexTransition = false;
     Globals::globalMutexStart = false;
@@ -151,9 +133,8 @@ void MainGameLoop::PlayAgain() {
     Globals::globalMutex = true;
     engine::FlagGuard guard(Globals::globalMutex);
     setShown(finalResultsUI, false);
-    Globals::menuState = Globals::menuTab::chooseCat;
     Globals::currentState = Globals::State::Start;
-    if (auto* m = menu()) m->updateUI();
+    if (host.roundLeft) host.roundLeft(RoundHost::LeftFor::chooseCategory);
 }
 
 void MainGameLoop::turnOffTutorial() {

@@ -20,38 +20,40 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     // select it and the edit icon.
     auto& tile = listTemplate(p, "CategoryList", "CategoryTile", 116, 554, 88, 1);
     tile.addComponent<engine::Image>().color = {1, 1, 1, 0.5f};
-    tile.addComponent<SubsectionUI>();
+    tile.addComponent<SubsectionUI>().openCategory = [&m](std::shared_ptr<Subsection> s) {
+        m.sounds.editCatagory(std::move(s));
+    };
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 300, 50}).interactable = false;
     layout::toggle(tile, "Select", "toggle", {322, 12, 64, 64});
     layout::button(tile, "Edit", "editPage", "Edit", {412, 12, 64, 64});
 
-    layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.addCat(); });
+    layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.categories.addCat(); });
     layout::button(p, "Merge", "mergeCategories", "Merge", {190, 684, 160, 68},
-                   [&m] { m.mergeCategories(); });
+                   [&m] { m.categories.mergeCategories(); });
     layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 684, 160, 68},
-                   [&m] { m.askDeleteCategories(); });
+                   [&m] { m.categories.askDeleteCategories(); });
     layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 766, 500, 64},
-                   [&m] { m.turnOff(); });
-    layout::button(p, "Back", "exitCat", "Back", wide(848), [&m] { m.exitCat(); });
+                   [&m] { m.categories.turnOff(); });
+    layout::button(p, "Back", "exitCat", "Back", wide(848), [&m] { m.categories.exitCat(); });
 
     auto& confirm = layout::dialog(p, "confirmDeleteCategories",
                                    "Delete the selected categories and their sounds?");
     layout::button(confirm, "Yes", "removeCategories", "Delete", layout::dialogButton(0, 2),
-                   [&m] { m.removeCategories(); });
+                   [&m] { m.categories.removeCategories(); });
     layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
-                   [&m] { m.confirmNoDelete(); });
-    m.confirmDeleteCategories = &confirm;
+                   [&m] { m.categories.confirmNoDelete(); });
+    m.categories.confirmDeleteCategories = &confirm;
 
     auto tooMany = [&m] { m.tooManyError(); };
-    auto mergeOff = [&m] { m.MergeWarningsOff(); };
-    m.numberOfSupportedCategoriesUI = &layout::notice(
+    auto mergeOff = [&m] { m.categories.MergeWarningsOff(); };
+    m.categories.numberOfSupportedCategoriesUI = &layout::notice(
         p, "numberOfSupportedCategoriesUI", "You already have 100 categories. Delete some first.",
         "tooManyError", tooMany);
-    m.numberOfSupportedSoundsInCategoryMergeUI = &layout::notice(
+    m.categories.numberOfSupportedSoundsInCategoryMergeUI = &layout::notice(
         p, "numberOfSupportedSoundsInCategoryMergeUI",
         "A category holds at most 99 sounds: select fewer.", "MergeWarningsOff", mergeOff);
-    m.mustSelectCategoriesToMergeUI =
+    m.categories.mustSelectCategoriesToMergeUI =
         &layout::notice(p, "mustSelectCategoriesToMergeUI",
                         "Select the categories to merge (they must hold some sounds).",
                         "MergeWarningsOff", mergeOff);
@@ -64,20 +66,20 @@ void buildSoundPopup(engine::GameObject& page, MainMenuManager& m) {
     layout::label(popup, "Title", "Sound", {20, 10, 440, 50}, 32);
     layout::input(popup, "Name", "", {40, 68, 400, 64});
     buildRecorder(popup, "Recorder", {40, 150, 400, 140}, "recordCat", "playCat");
-    popup.addComponent<QuestionUI>();
+    popup.addComponent<QuestionUI>().save = [&m] { m.sounds.saveAndCloseEditablePopUp(); };
     layout::button(popup, "Save", "saveAndCloseEditablePopUp", "Save", {40, 370, 190, 64});
     layout::button(popup, "Cancel", "enableconf", "Cancel", {250, 370, 190, 64},
-                   [&m] { m.enableconf(); });
-    popup.position.z = 1;
-    m.changesUI = &popup;
+                   [&m] { m.sounds.enableconf(); });
+    popup.modal = true;
+    m.sounds.changesUI = &popup;
 
     auto& discard = layout::dialog(page, "confirmPopUp", "Leave without saving this sound?");
     layout::button(discard, "Yes", "closeEditablePopUp", "Leave", layout::dialogButton(0, 2), [&m] {
-        m.closeEditablePopUp();
-        m.disableconf();
+        m.sounds.closeEditablePopUp();
+        m.sounds.disableconf();
     });
     layout::button(discard, "No", "disableconf", "Stay", layout::dialogButton(1, 2),
-                   [&m] { m.disableconf(); });
+                   [&m] { m.sounds.disableconf(); });
     m.confirmPopUp = &discard;
 }
 
@@ -88,7 +90,7 @@ void buildNamePopup(engine::GameObject& page, PopupEnabeler& enabeler) {
     enabeler.inputReciever = &layout::input(popup, "Name", "inputReciever", {40, 76, 400, 64});
     layout::button(popup, "Save", "saveCatName", "Save", {40, 200, 190, 64});
     layout::button(popup, "Close", "disablePop", "Close", {250, 200, 190, 64});
-    popup.position.z = 1;
+    popup.modal = true;
     enabeler.popUP = &popup;
 }
 
@@ -100,7 +102,7 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     name.fontSize = 28;
     name.onEndEdit = [&m, &name](const std::string& typed) {
         if (typed.empty()) name.text = "Untitled";
-        m.updateCatName(name.text);
+        m.sounds.updateCatName(name.text);
     };
     layout::button(p, "Rename", "enablePopDelayed", "Rename", {392, 18, 134, 64})
         .gameObject()
@@ -115,30 +117,34 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
     buildRecorder(row, "Recorder", {230, 8, 64, 64}, "", "playCat");
     layout::toggle(row, "Select", "toggleChange", {318, 8, 64, 64});
     layout::button(row, "Edit", "callEdit", "Edit", {408, 8, 64, 64});
-    row.addComponent<QuestionUI>();
+    row.addComponent<QuestionUI>().openEditor = [&m](std::shared_ptr<question> q) {
+        m.sounds.openEditablePopUp(std::move(q));
+    };
 
-    layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68}, [&m] { m.addOne(); });
+    layout::button(p, "Add", "addOne", "New sound", {20, 684, 240, 68},
+                   [&m] { m.sounds.addOne(); });
     layout::button(p, "Delete", "askDeleteSounds", "Delete", {280, 684, 240, 68},
-                   [&m] { m.askDeleteSounds(); });
+                   [&m] { m.sounds.askDeleteSounds(); });
     layout::button(p, "Stop", "stopSoundIfPlaying", "Stop sound", {20, 766, 500, 64},
-                   [&m] { m.stopSoundIfPlaying(); });
-    layout::headerBack(
-        layout::button(p, "Back", "exitSub", "Back", {}, [&m] { m.exitSub(); }).gameObject());
+                   [&m] { m.sounds.stopSoundIfPlaying(); });
+    layout::headerBack(layout::button(p, "Back", "exitSub", "Back", {}, [&m] {
+                           m.sounds.exitSub();
+                       }).gameObject());
 
     auto& confirm = layout::dialog(p, "confirmDeleteSound", "Delete the selected sounds?");
     layout::button(confirm, "Yes", "remove", "Delete", layout::dialogButton(0, 2),
-                   [&m] { m.remove(); });
+                   [&m] { m.sounds.remove(); });
     layout::button(confirm, "No", "confirmNoDelete", "Keep", layout::dialogButton(1, 2),
-                   [&m] { m.confirmNoDelete(); });
-    m.confirmDeleteSound = &confirm;
-    m.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
+                   [&m] { m.categories.confirmNoDelete(); });
+    m.sounds.confirmDeleteSound = &confirm;
+    m.sounds.numberOfSupportedSoundsInCategoryAddUI = &layout::notice(
         p, "numberOfSupportedSoundsInCategoryAddUI", "A category holds at most 100 sounds.",
         "tooManyError", [&m] { m.tooManyError(); });
 
     buildSoundPopup(p, m);
-    m.nothingRecordedUI = &layout::notice(p, "nothingRecordedUI",
-                                          "Nothing was recorded: the sound keeps the clip it had.",
-                                          "nothingRecordedOff", [&m] { m.nothingRecordedOff(); });
+    m.sounds.nothingRecordedUI = &layout::notice(
+        p, "nothingRecordedUI", "Nothing was recorded: the sound keeps the clip it had.",
+        "nothingRecordedOff", [&m] { m.sounds.nothingRecordedOff(); });
     auto& enabeler = p.addComponent<PopupEnabeler>();
     buildNamePopup(p, enabeler);
     m.editCategoryUI = &p;

@@ -4,6 +4,7 @@
 #include "diagnostics/ExceptionManager.h"
 #include "engine/Engine.h"
 #include "menu/MainMenuManager.h"
+#include "menu/playerScript.h"
 #include "round/MainGameLoop.h"
 #include "scene/Catalogs.h"
 #include "scene/Layout.h"
@@ -11,7 +12,7 @@
 #include "scene/RoundLayout.h"
 #include "scene/Style.h"
 
-void buildGameScene(engine::Engine&) {
+void buildGameScene(engine::Engine& engine) {
     engine::Engine::SceneBuild build;
 
     // The log hook first: it is in place before any start-up step runs.
@@ -20,11 +21,13 @@ void buildGameScene(engine::Engine&) {
     auto& menuObject = *engine::GameObject::create("MenuManager");
     auto& original =
         layout::object(&menuObject, "OriginalAudio", {}).addComponent<engine::AudioSource>();
-    auto& music =
-        layout::object(&menuObject, "BackgroundMusic", {}).addComponent<engine::AudioSource>();
+    auto& musicObject = layout::object(&menuObject, "BackgroundMusic", {});
+    auto& music = musicObject.addComponent<MenuMusic>();
+    music.audioSourceBackground = &musicObject.addComponent<engine::AudioSource>();
+    music.backgroundClip = catalogs::backgroundMusicClip();
     auto& m = menuObject.addComponent<MainMenuManager>();
     m.origionalAudioManager = &original;
-    m.audioSourceBackground = &music;
+    m.music = &music;
 
     auto& catalogsObject = *engine::GameObject::create("Catalogs");
     auto& defaults =
@@ -37,11 +40,12 @@ void buildGameScene(engine::Engine&) {
     m.secretCat = &secrets;
     m.defaultNewSound = catalogs::newSoundClip();
     m.EmptySound = catalogs::emptySoundClip();
-    m.backgroundClip = catalogs::backgroundMusicClip();
 
     auto& canvas = layout::object(nullptr, "Canvas", {});
     menuscene::buildMenuPages(canvas, m);
-    m.playerMenuUI = buildPlayerPage(&canvas).page;
+    const PlayerPageLayout players = buildPlayerPage(&canvas);
+    m.playerMenuUI = players.page;
+    players.players->namesEntered = [&m] { m.showPage(Globals::menuTab::chooseCat); };
     // The player page takes the whole page, like the menu's own, and leads back to the main
     // page from either of its steps.
     m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
@@ -49,6 +53,10 @@ void buildGameScene(engine::Engine&) {
         menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 0)
             .gameObject());
     const RoundLayout round = buildRoundLayout(&canvas);
+    // The menu starts the round and hosts it; the round tells it when it is left.
+    m.round = round.loop;
+    round.loop->host.roundLeft = [&m](RoundHost::LeftFor next) { m.showPageAfterRound(next); };
+    round.loop->music = &music;
     // The round controller's own slots only play sounds: they take no place on screen and
     // offer no control.
     for (auto* slot : {round.loop->audioManager1.get(), round.loop->audioManager2.get()}) {
@@ -78,4 +86,8 @@ void buildGameScene(engine::Engine&) {
     leave.length = 0.3f;
     next.addComponent<engine::Animation>().addClip(leave);
     m.nextPlayerUI = &next;
+
+    // Every recording slot quiets the menu's music, templates included (their copies keep it).
+    for (auto* slot : engine.scene().components<AudioRecorder>(true))
+        slot->music = &music;
 }

@@ -83,7 +83,7 @@ engine::HorizontalSelector& selector(engine::GameObject& parent, const std::stri
 engine::GameObject& dialog(engine::GameObject& parent, const std::string& name,
                            const std::string& message) {
     auto& d = panel(&parent, name, {kDialogX, kDialogY, kDialogW, kDialogH}, kDialog, false);
-    d.position.z = 1; // drawn over the page, which it shields
+    d.modal = true; // drawn over the page, which it shields
     label(d, "Message", message, {24, 24, kDialogW - 48, 166}, 26);
     return d;
 }

@@ -164,42 +164,43 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {
     auto& p = page(canvas, "settingsMenuUI", "Settings");
     layout::label(p, "AccuracyLabel", "Accuracy", {70, 140, 400, 40});
-    m.accuracySelector = &layout::selector(p, "accuracySelector", "accuracySelector",
-                                           {"Basic", "Standard", "Detailed"}, wide(185));
+    m.settings.accuracySelector = &layout::selector(p, "accuracySelector", "accuracySelector",
+                                                    {"Basic", "Standard", "Detailed"}, wide(185));
     layout::label(p, "DifficultyLabel", "Difficulty", {70, 270, 400, 40});
-    m.difficultySelector = &layout::selector(p, "difficultySelector", "difficultySelector",
-                                             {"Easy", "Medium", "Hard"}, wide(315));
-    m.accuracySelector->onValueChanged = [&m](int) { m.enumChange(); };
-    m.difficultySelector->onValueChanged = [&m](int) { m.enumChange(); };
+    m.settings.difficultySelector = &layout::selector(p, "difficultySelector", "difficultySelector",
+                                                      {"Easy", "Medium", "Hard"}, wide(315));
+    m.settings.accuracySelector->onValueChanged = [&m](int) { m.settings.enumChange(); };
+    m.settings.difficultySelector->onValueChanged = [&m](int) { m.settings.enumChange(); };
     layout::button(p, "Save", "confirmSettings", "Save settings", wide(430, 80),
-                   [&m] { m.confirmSettings(); });
+                   [&m] { m.settings.confirmSettings(); });
     layout::button(p, "Restore", "confirmRestoreToDefalts", "Add the default categories",
-                   wide(540, 72), [&m] { m.confirmRestoreToDefalts(); })
+                   wide(540, 72), [&m] { m.settings.confirmRestoreToDefalts(); })
         .gameObject()
         .getComponent<engine::Text>()
         ->fontSize = style::kType.label;
-    layout::button(p, "Back", "exitSettings", "Back", wide(820), [&m] { m.exitSettings(); });
+    layout::button(p, "Back", "exitSettings", "Back", wide(820),
+                   [&m] { m.settings.exitSettings(); });
 
     auto& confirm = layout::dialog(p, "settingAffirmation", "Save these settings?");
     layout::button(confirm, "Yes", "saveAccuracySettings", "Save", layout::dialogButton(0, 2),
                    [&m] {
-                       m.saveAccuracySettings();
-                       m.settingAffirmation->setActive(false);
+                       m.settings.saveAccuracySettings();
+                       m.settings.settingAffirmation->setActive(false);
                    });
     layout::button(confirm, "No", "closeSettingAffirmation", "Cancel", layout::dialogButton(1, 2),
-                   [&m] { m.settingAffirmation->setActive(false); });
-    m.settingAffirmation = &confirm;
+                   [&m] { m.settings.settingAffirmation->setActive(false); });
+    m.settings.settingAffirmation = &confirm;
 
     auto& restore = layout::dialog(
         p, "restoreToDefaltsAffirmation",
         "Add a fresh copy of every default category? Your own categories stay as they are.");
     layout::button(restore, "Yes", "restoreDefaultSounds", "Add", layout::dialogButton(0, 2),
-                   [&m] { m.restoreDefaultSounds(); });
+                   [&m] { m.settings.restoreDefaultSounds(); });
     layout::button(restore, "No", "disableRestoreToDefalts", "Cancel", layout::dialogButton(1, 2),
-                   [&m] { m.disableRestoreToDefalts(); });
-    m.restoreToDefaltsAffirmation = &restore;
+                   [&m] { m.settings.disableRestoreToDefalts(); });
+    m.settings.restoreToDefaltsAffirmation = &restore;
 
-    m.numberOfSupportedCategoriesRestoreUI =
+    m.settings.numberOfSupportedCategoriesRestoreUI =
         &layout::notice(p, "numberOfSupportedCategoriesRestoreUI",
                         "You already have 100 categories. Delete some first.", "tooManyError",
                         [&m] { m.tooManyError(); });

@@ -10,10 +10,10 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
+#include "menu/playerScript.h"
 #include "round/FinalResultScores.h"
 #include "round/MainGameLoop.h"
 #include "round/ScoreRowText.h"
-#include "round/playerScript.h"
 #include "round/textUpdater.h"
 #include "scene/Style.h"
 

@@ -164,6 +164,7 @@ void placeResults(GameObject& round) {
     button(part(results, "confirmExitToHomeButton"), 16, 16, 64, 64);
 
     GameObject& calculating = part(round, "calculatingScoresUI");
+    calculating.modal = true;
     at(calculating, 70, 360, 400, 200);
     style::give(calculating, Role::Spinner);
     label(part(calculating, "CalculatingText"), 20, 116, 360, 60, kType.body);
@@ -205,6 +206,7 @@ void placeFinalRanking(GameObject& round) {
 
 void placeLeaveConfirmation(GameObject& round) {
     GameObject& confirm = part(round, "confirmNoExitGameplay");
+    confirm.modal = true;
     at(confirm, 40, 330, 460, 290);
     label(part(confirm, "ConfirmText"), 20, 30, 420, 120, kType.heading);
     button(part(confirm, "backToHomeButton"), 24, 186, 196, 76);
@@ -243,6 +245,7 @@ void placePlayerPage(GameObject& page) {
     button(part(names, "SetNameScreenButton"), 40, 300, 380, 84, 28);
 
     GameObject& notice = part(page, "numberPlayerSuportedUI");
+    notice.modal = true;
     at(notice, 40, 330, 460, 280);
     label(part(notice, "NoticeText"), 20, 30, 420, 120, kType.heading);
     button(part(notice, "numberPlayersSupportedOffButton"), 130, 180, 200, 76);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "engine/Audio.h"
@@ -94,4 +95,11 @@ void Globals::ensureCounterAbove(const std::vector<std::shared_ptr<Subsection>>&
     for (const auto& subsec : catalog)
         for (const auto& ques : subsec->questionList)
             curSoundUniqueID = std::max(curSoundUniqueID, ques->uniqueID);
+}
+
+void Globals::Reset() {
+    // A new object in the same place: every member takes its initial value again, and the
+    // names above keep referring to them.
+    run_.~RunState();
+    new (&run_) RunState();
 }

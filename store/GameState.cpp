@@ -6,11 +6,9 @@
 #include "audio/SaveWav.h"
 #include "engine/CrashReport.h"
 #include "engine/Log.h"
-#include "engine/Object.h"
 #include "engine/ObjectStore.h"
 #include "engine/ObjectStoreWriter.h"
 #include "engine/Paths.h"
-#include "engine/Ui.h"
 #include "state/AudioClipFile.h"
 #include "state/DefaultCatalog.h"
 #include "state/Subsection.h"
@@ -49,10 +47,9 @@ void removeLeftovers() {
 } // namespace
 
 GameState::Catalog GameState::InitiatlizeGameSettings() {
-    Globals::saveCounter = [] { GameState().SaveGameSettings(); };
-    // Saves finish on the writer thread; one that fails there is said as one that fails here.
-    engine::ObjectStoreWriter::onFailure(
-        [](const std::string& why) { GameState().SaveErrorConfig(why); });
+    Globals::saveCounter = [] { tell(GameState().SaveGameSettings()); };
+    // Saves finish on the writer thread; one that fails there is told as one that fails here.
+    engine::ObjectStoreWriter::onFailure([](const std::string& why) { tell(why); });
     ObjectStore::releaseAll();
     removeLeftovers();
     // Anything at a document's name (even what cannot be read) means a later run: it is
@@ -61,9 +58,9 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     const bool hasCatalog = ObjectStore::exists(kCatalogKey);
     if (!hasSettings && !hasCatalog) {
         // First run: the shared state holds its start values.
-        SaveGameSettings();
+        tell(SaveGameSettings());
         Catalog list = CreateStartingCatFromDefault();
-        SaveCatalog(list);
+        tell(SaveCatalog(list));
         return list;
     }
     if (hasSettings) LoadGameSettings();
@@ -74,7 +71,7 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     if (hasCatalog) list = LoadCatalog();
     if (!ObjectStore::exists(kCatalogKey)) {
         list = CreateStartingCatFromDefault();
-        SaveCatalog(list);
+        tell(SaveCatalog(list));
     }
     // A lost or stale settings document must not restart the counter under existing sounds.
     Globals::ensureCounterAbove(list);
@@ -83,18 +80,19 @@ GameState::Catalog GameState::InitiatlizeGameSettings() {
     const bool settingsHeld = ObjectStore::heldBecause(kSettingsKey).has_value();
     if (!settingsHeld &&
         (!ObjectStore::exists(kSettingsKey) || Globals::curSoundUniqueID != gameSettings.uniqueID))
-        SaveGameSettings();
+        tell(SaveGameSettings());
     return list;
 }
 
-void GameState::SaveGameSettings() {
+SaveResult GameState::SaveGameSettings() {
     gameSettings = GameSettings();
     gameSettings.CopyGameSettings();
     try {
         ObjectStore::save(kSettingsKey, gameSettings);
+        return {};
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("SaveGameSetting Error - ") + e.what());
-        SaveErrorConfig(saveErrorMessage(kSettingsKey, e));
+        return SaveResult::failed(saveErrorMessage(kSettingsKey, e));
     }
 }
 
@@ -107,21 +105,20 @@ void GameState::LoadGameSettings() {
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("LoadGameSettings Error - ") + e.what());
         gameSettings = startValues;
-        SaveErrorConfig(unreadableMessage());
+        tell(unreadableMessage());
     }
     gameSettings.UpdateGameSettings();
 }
 
-bool GameState::SaveCatalog(const Catalog& subsec) {
+SaveResult GameState::SaveCatalog(const Catalog& subsec) {
     gameCatalog = GameCatalog();
     gameCatalog.CopyGameCatalog(subsec);
     try {
         ObjectStore::save(kCatalogKey, gameCatalog);
-        return true;
+        return {};
     } catch (const engine::StoreIoError& e) {
         Log::error(std::string("SaveCatalog Error ") + e.what());
-        SaveErrorConfig(saveErrorMessage(kCatalogKey, e));
-        return false;
+        return SaveResult::failed(saveErrorMessage(kCatalogKey, e));
     }
 }
 
@@ -137,7 +134,7 @@ GameState::Catalog GameState::LoadCatalog() {
     } catch (const engine::StoreIoError& e) {
         // The user's catalog stays where it is; this run plays the default categories.
         Log::error(std::string("LoadCatalog Error ") + e.what());
-        SaveErrorConfig(unreadableMessage());
+        tell(unreadableMessage());
         gameCatalog = GameCatalog();
         list = CreateStartingCatFromDefault();
     }
@@ -205,9 +202,12 @@ void GameState::PopulateAudioClips(const Catalog& subsec) {
     SavedSoundLoader::start(std::move(sounds), std::move(difficulties));
 }
 
-void GameState::SaveErrorConfig(const std::string& errorMessage) {
-    if (auto* panel = Globals::diskErrorConfigUI.get()) panel->setActive(true);
-    if (auto* text = Globals::diskErrorConfigTextUI.get()) text->text = errorMessage;
+void GameState::tell(const std::string& why) {
+    if (Globals::tellDiskError) Globals::tellDiskError(why);
+}
+
+void GameState::tell(const SaveResult& result) {
+    if (!result) tell(result.why);
 }
 
 bool GameState::SaveAudioClip(int64_t uniqueID, const std::shared_ptr<engine::AudioClip>& sound) {

@@ -139,9 +139,10 @@ std::string Invariants::pages() {
     auto* m = menuOf(engine_);
     if (!m) return {};
     std::vector<std::string> on;
-    for (auto* page : {m->mainMenuUI, m->categoryUI, m->editCategoryUI, m->chooseCatUI,
-                       m->GameSetupUI, m->playerMenuUI, m->aboutMenuUI, m->settingsMenuUI,
-                       m->instructionMenuUI, m->tipsMenuUI, m->creditsMenuUI, m->chooseQuestionsUI})
+    for (auto* page :
+         {m->mainMenuUI, m->categoryUI, m->editCategoryUI, m->chooseCatUI, m->GameSetupUI,
+          m->playerMenuUI, m->aboutMenuUI, m->settingsMenuUI, m->instructionMenuUI, m->tipsMenuUI,
+          m->creditsMenuUI, m->setup.chooseQuestionsUI})
         if (shown(page)) on.push_back(page->name);
     std::string list;
     for (const auto& name : on)
@@ -162,16 +163,19 @@ std::string Invariants::rows() {
                 return what;
     static const std::vector<std::shared_ptr<question>> none;
     if (shown(m->editCategoryUI)) {
-        const auto& list = m->editedSubsection ? m->editedSubsection->questionList : none;
-        const std::string name = m->editedSubsection
-                                     ? "the category \"" + m->editedSubsection->catName + "\""
-                                     : "no category";
+        const auto& list =
+            m->sounds.editedSubsection ? m->sounds.editedSubsection->questionList : none;
+        const std::string name =
+            m->sounds.editedSubsection
+                ? "the category \"" + m->sounds.editedSubsection->catName + "\""
+                : "no category";
         if (auto what = rowsBelong(*m->editCategoryUI, list, rowQuestion, name); !what.empty())
             return what;
     }
-    if (shown(m->chooseQuestionsUI)) {
+    if (shown(m->setup.chooseQuestionsUI)) {
         const auto& list = Globals::currentQuiz ? Globals::currentQuiz->questionList : none;
-        if (auto what = rowsBelong(*m->chooseQuestionsUI, list, rowQuestion, "the game's sounds");
+        if (auto what =
+                rowsBelong(*m->setup.chooseQuestionsUI, list, rowQuestion, "the game's sounds");
             !what.empty())
             return what;
     }

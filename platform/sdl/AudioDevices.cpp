@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl/PlatformLog.h"
+#include "platform/imgui/PlatformLog.h"
 
 namespace platform {
 namespace {

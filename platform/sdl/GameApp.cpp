@@ -16,16 +16,16 @@
 #include "engine/Mixer.h"
 #include "engine/ObjectStoreLock.h"
 #include "engine/Paths.h"
-#include "engine/TaskPool.h"
+#include "platform/imgui/FontLocator.h"
+#include "platform/imgui/FrameStats.h"
+#include "platform/imgui/FrameStep.h"
+#include "platform/imgui/GlTextures.h"
+#include "platform/imgui/LevelMeter.h"
+#include "platform/imgui/PlatformLog.h"
+#include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/UiMap.h"
 #include "platform/sdl/AudioDevices.h"
-#include "platform/sdl/FontLocator.h"
-#include "platform/sdl/FrameStats.h"
-#include "platform/sdl/GlTextures.h"
-#include "platform/sdl/LevelMeter.h"
 #include "platform/sdl/MicrophoneChooser.h"
-#include "platform/sdl/PlatformLog.h"
-#include "platform/sdl/SceneRenderer.h"
-#include "platform/sdl/UiMap.h"
 #include "platform/sdl/Window.h"
 #include "scene/GameScene.h"
 
@@ -162,6 +162,8 @@ int runGame(const GameOptions& options) {
     std::optional<UiMap> uiMap;
     if (!options.uiMapFile.empty()) uiMap.emplace(options.uiMapFile);
     FrameStats stats;
+    // A stall (window dragged, machine busy) must not make the game jump ahead.
+    FrameStep step(eng, renderer, textures, meter, stats, 0.1);
     int shotCounter = 0;
     bool quit = false;
     auto last = Clock::now();
@@ -179,51 +181,44 @@ int runGame(const GameOptions& options) {
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        const bool busy = engine::TaskPool::running() > 0;
-
-        // A stall (window dragged, machine busy) must not make the game jump ahead.
-        eng.frame(static_cast<float>(std::min(dt, 0.1)));
-        audio.pumpOutput([](float* out, int frames) {
-            engine::Mixer::render(out, frames, AudioDevices::kOutputChannels, AudioDevices::kRate);
-        });
-        meter.advance(static_cast<float>(dt));
-        if (engine::Microphone::IsRecording(""))
-            meter.feedRms(engine::Microphone::currentLevel());
-        else
-            meter.reset();
-
-        window->beginFrame();
-        RenderContext ctx;
-        // In window points, as ImGui and the pointer count them (not drawable pixels).
-        const ImVec2 points = ImGui::GetIO().DisplaySize;
-        ctx.layout = PortraitLayout::fit(points.x, points.y);
-        ctx.font = window->regularFont();
-        ctx.boldFont = window->boldFont();
-        ctx.fontPixels = Window::kFontPixels;
-        ctx.textures = &textures;
-        ctx.microphoneAvailable = microphoneAvailable;
-        ctx.capturing = audio.capturing();
-        ctx.inputLevel = meter.level();
-        ctx.listTexts = uiMap.has_value();
-        renderer.draw(eng.scene(), ctx, static_cast<float>(dt));
+        ImVec2 points;
         Window::Picture picture;
-        window->endFrame(wantShot ? &picture : nullptr);
-        textures.endFrame();
-        if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
-        if (uiMap)
-            uiMap->update({renderer.controls(),
-                           renderer.texts(),
-                           audio.capturing(),
-                           static_cast<int>(points.x),
-                           static_cast<int>(points.y),
-                           &renderer.drawnTexts(),
-                           1,
-                           {},
-                           &renderer.cards()});
-        // Busy: scoring ran when the frame began or still runs as it ends.
-        stats.frame(dt, busy || engine::TaskPool::running() > 0);
-        if (!renderer.controls().empty())
-            stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - launched).count());
+        FrameHooks hooks;
+        hooks.pumpAudio = [&audio] {
+            audio.pumpOutput([](float* out, int frames) {
+                engine::Mixer::render(out, frames, AudioDevices::kOutputChannels,
+                                      AudioDevices::kRate);
+            });
+        };
+        hooks.beginDraw = [&] { window->beginFrame(); };
+        hooks.context = [&] {
+            RenderContext ctx;
+            // In window points, as ImGui and the pointer count them (not drawable pixels).
+            points = ImGui::GetIO().DisplaySize;
+            ctx.layout = PortraitLayout::fit(points.x, points.y);
+            ctx.font = window->regularFont();
+            ctx.boldFont = window->boldFont();
+            ctx.fontPixels = Window::kFontPixels;
+            ctx.microphoneAvailable = microphoneAvailable;
+            ctx.capturing = audio.capturing();
+            ctx.listTexts = uiMap.has_value();
+            return ctx;
+        };
+        hooks.endDraw = [&] { window->endFrame(wantShot ? &picture : nullptr); };
+        hooks.afterDraw = [&] {
+            if (wantShot) saveScreenshot(options.screenshotDir, shotCounter, picture);
+            if (uiMap)
+                uiMap->update({renderer.controls(),
+                               renderer.texts(),
+                               audio.capturing(),
+                               static_cast<int>(points.x),
+                               static_cast<int>(points.y),
+                               &renderer.drawnTexts(),
+                               1,
+                               {},
+                               &renderer.cards()});
+        };
+        step.run(dt, hooks, launched);
 
         // Without a vertical sync (some drivers, virtual displays) keep to about 60 frames a
         // second rather than burning a core.

@@ -1,6 +1,6 @@
 #include "platform/sdl/Window.h"
 
-#include "platform/sdl/FontAtlas.h"
+#include "platform/imgui/FontAtlas.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/sdl/PlatformLog.h"
+#include "platform/imgui/PlatformLog.h"
 
 namespace platform {
 

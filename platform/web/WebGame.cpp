@@ -32,19 +32,20 @@
 #include "engine/Microphone.h"
 #include "engine/Mixer.h"
 #include "engine/TaskPool.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/FontLocator.h"
-#include "platform/sdl/FrameStats.h"
-#include "platform/sdl/GlTextures.h"
-#include "platform/sdl/LevelMeter.h"
-#include "platform/sdl/PlatformLog.h"
-#include "platform/sdl/SceneRenderer.h"
-#include "platform/sdl/UiMap.h"
+#include "menu/DiskErrorNotice.h"
+#include "platform/imgui/FontAtlas.h"
+#include "platform/imgui/FontLocator.h"
+#include "platform/imgui/FrameStats.h"
+#include "platform/imgui/FrameStep.h"
+#include "platform/imgui/GlTextures.h"
+#include "platform/imgui/LevelMeter.h"
+#include "platform/imgui/PlatformLog.h"
+#include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/UiMap.h"
 #include "platform/web/InputQueue.h"
 #include "platform/web/WebAudio.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
-#include "store/GameState.h"
 
 namespace platform {
 namespace {
@@ -224,52 +225,13 @@ void endTakeCutShort(WebSession& s) {
     endTakes(s);
     s.audio.stopCapture();
     if (lost)
-        GameState().SaveErrorConfig(
-            "The recording stopped early: the browser fell behind the microphone");
+        diskError::show("The recording stopped early: the browser fell behind the microphone");
 }
 
-void frame(void*) {
-    WebSession& s = *session;
-    const auto now = Clock::now();
-    const double dt = std::chrono::duration<double>(now - s.last).count();
-    s.last = now;
-    fitCanvas(s, dt);
-    readInsets(s, dt);
-    const bool busy = engine::TaskPool::running() > 0;
-
-    s.audio.pollCapture();
-    endTakeCutShort(s);
-    // The game's clock keeps up with a frame of up to half a second (a slow save, a busy
-    // phone), as the speakers play on through it and the music follows the clock.
-    s.eng.frame(static_cast<float>(std::min(dt, 0.5)));
-    s.audio.pumpOutput();
-    s.meter.advance(static_cast<float>(dt));
-    if (engine::Microphone::IsRecording(""))
-        s.meter.feedRms(engine::Microphone::currentLevel());
-    else
-        s.meter.reset();
-
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    RenderContext ctx;
-    const ImVec2 points = ImGui::GetIO().DisplaySize;
-    const auto ratio = static_cast<float>(s.pixelRatio);
-    const Insets safe{s.safeCss.left * ratio, s.safeCss.top * ratio, s.safeCss.right * ratio,
-                      s.safeCss.bottom * ratio};
-    ctx.layout = PortraitLayout::fit(points.x, points.y, ratio, safe);
-    ctx.font = s.font;
-    ctx.boldFont = s.boldFont;
-    ctx.fontPixels = kFontPixels;
-    ctx.textures = &s.textures;
-    ctx.microphoneAvailable = !s.audio.refused();
-    ctx.capturing = s.audio.capturing();
-    ctx.inputLevel = s.meter.level();
-    ctx.listTexts = true;
-    s.renderer.draw(s.eng.scene(), ctx, static_cast<float>(dt));
-    // A phone shows its keyboard only for a page's own text field: while the game edits a
-    // text, the page's hidden field holds the focus, starting from the text being edited, and
-    // hands over every change made to it.
+// A phone shows its keyboard only for a page's own text field: while the game edits a text,
+// the page's hidden field holds the focus, starting from the text being edited, and hands
+// over every change made to it.
+void mirrorTyping(WebSession& s) {
     const auto& typing = s.renderer.typing();
     const std::string field = typing ? typing->field : std::string();
     if (field != s.editingField) {
@@ -284,28 +246,68 @@ void frame(void*) {
         EM_ASM({ window.soundalikeKeyboardText&& window.soundalikeKeyboardText(UTF8ToString($0)); },
                s.mirrored.c_str());
     }
-    ImGui::Render();
-    glViewport(0, 0, s.pixelWidth, s.pixelHeight);
-    glClearColor(0.05f, 0.05f, 0.08f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    s.textures.endFrame();
-    keys.endFrame();
+}
 
-    if (s.mapWanted)
-        s.shown = {s.renderer.controls(),
-                   s.renderer.texts(),
-                   s.renderer.drawnTexts(),
-                   s.renderer.cards(),
-                   s.audio.capturing(),
-                   static_cast<int>(points.x),
-                   static_cast<int>(points.y),
-                   ratio,
-                   safe};
-    tellPageRoundState(s);
-    s.stats.frame(dt, busy || engine::TaskPool::running() > 0);
-    if (!s.renderer.controls().empty())
-        s.stats.firstPageDrawn(std::chrono::duration<double>(Clock::now() - s.launched).count());
+void frame(void*) {
+    WebSession& s = *session;
+    const auto now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - s.last).count();
+    s.last = now;
+    fitCanvas(s, dt);
+    readInsets(s, dt);
+
+    ImVec2 points;
+    const auto ratio = static_cast<float>(s.pixelRatio);
+    const Insets safe{s.safeCss.left * ratio, s.safeCss.top * ratio, s.safeCss.right * ratio,
+                      s.safeCss.bottom * ratio};
+    FrameHooks hooks;
+    hooks.beforeStep = [&s] {
+        s.audio.pollCapture();
+        endTakeCutShort(s);
+    };
+    hooks.pumpAudio = [&s] { s.audio.pumpOutput(); };
+    hooks.beginDraw = [] {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+    };
+    hooks.context = [&] {
+        RenderContext ctx;
+        points = ImGui::GetIO().DisplaySize;
+        ctx.layout = PortraitLayout::fit(points.x, points.y, ratio, safe);
+        ctx.font = s.font;
+        ctx.boldFont = s.boldFont;
+        ctx.fontPixels = kFontPixels;
+        ctx.microphoneAvailable = !s.audio.refused();
+        ctx.capturing = s.audio.capturing();
+        ctx.listTexts = true;
+        return ctx;
+    };
+    hooks.endDraw = [&s] {
+        mirrorTyping(s);
+        ImGui::Render();
+        glViewport(0, 0, s.pixelWidth, s.pixelHeight);
+        glClearColor(0.05f, 0.05f, 0.08f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    };
+    hooks.afterDraw = [&] {
+        keys.endFrame();
+        if (s.mapWanted)
+            s.shown = {s.renderer.controls(),
+                       s.renderer.texts(),
+                       s.renderer.drawnTexts(),
+                       s.renderer.cards(),
+                       s.audio.capturing(),
+                       static_cast<int>(points.x),
+                       static_cast<int>(points.y),
+                       ratio,
+                       safe};
+        tellPageRoundState(s);
+    };
+    // The game's clock keeps up with a frame of up to half a second (a slow save, a busy
+    // phone), as the speakers play on through it and the music follows the clock.
+    FrameStep(s.eng, s.renderer, s.textures, s.meter, s.stats, 0.5).run(dt, hooks, s.launched);
 }
 
 } // namespace
@@ -409,6 +411,6 @@ EMSCRIPTEN_KEEPALIVE void soundalike_page_hidden() {
 
 // The page's storage refused a write: the player is told as for a full disk.
 EMSCRIPTEN_KEEPALIVE void soundalike_storage_failed() {
-    GameState().SaveErrorConfig("Your sounds could not be kept in this browser's storage");
+    diskError::show("Your sounds could not be kept in this browser's storage");
 }
 }

@@ -7,7 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Mixer.h"
-#include "platform/sdl/PlatformLog.h"
+#include "platform/imgui/PlatformLog.h"
 
 namespace platform {
 namespace {

@@ -31,8 +31,8 @@ Element element(const std::string& name, engine::GameObject* parent = nullptr) {
 
 class AnimationManager : public EngineFixture {
   protected:
-    AnimationManager() { resetGlobals(); }
-    ~AnimationManager() override { resetGlobals(); }
+    AnimationManager() { Globals::Reset(); }
+    ~AnimationManager() override { Globals::Reset(); }
 };
 
 TEST_F(AnimationManager, RecordButtonPlaysNothingOnItsSecondPressOnly) {

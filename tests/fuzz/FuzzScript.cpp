@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : std::filesystem::directory_iterator(f.work))
         if (entry.path().extension() != ".wav") std::filesystem::remove_all(entry.path());
 
-    resetGlobals();
+    Globals::Reset();
     engine::Random::seed(1);
     engine::CrashReport::clearMetadata();
     engine::Analytics::clearEvents();

@@ -95,11 +95,8 @@ void restoreWith(const std::string& key, const uint8_t* data, size_t size) {
     writeSoundFile(dir / "sounds" / "100002.wav", sound);
 
     // The shared state as a new run starts it.
+    Globals::Reset();
     Globals::Initialize();
-    Globals::accuracy = Globals::Accuracy::Standard;
-    Globals::difficulty = Globals::Difficulty::Easy;
-    Globals::tutorialFinished = false;
-    Globals::problemLoadingSavedSounds = false;
     {
         engine::Engine game(engine::Engine::Options{false, false});
         const GameState::Catalog restored = GameState().InitiatlizeGameSettings();
@@ -111,7 +108,7 @@ void restoreWith(const std::string& key, const uint8_t* data, size_t size) {
         checkLeftBehind(restored);
     }
     engine::TaskPool::waitAll();
-    Globals::saveCounter = nullptr;
+    Globals::Reset();
 }
 
 } // namespace fuzz

@@ -3,6 +3,7 @@
 #include "engine/ObjectStoreWriter.h"
 #include "menu/SubsectionUI.h"
 #include "state/AudioClipFile.h"
+#include "store/CatalogEdits.h"
 #include "store/GameState.h"
 
 // The categories page: adding, merging, deleting and renaming, with the sound files'
@@ -34,7 +35,7 @@ class Categories : public MenuFixture {
         q->soundName = soundName;
         q->uniqueID = Globals::GenUniqueID();
         q->sound = clip;
-        menu->addAudioClipToDictionary(*q);
+        catalogEdits::addAudioClipToDictionary(*q);
         EXPECT_TRUE(SaveWav::Save2(std::to_string(q->uniqueID), clip));
         category(catName)->questionList.push_back(q);
         GameState().SaveCatalog(menu->subsec);
@@ -42,7 +43,7 @@ class Categories : public MenuFixture {
     }
     void addEmptyCategories(size_t total) {
         while (menu->subsec.size() < total)
-            menu->addCat("Filler", {0, 0, 0, 1});
+            menu->categories.addCat("Filler", {0, 0, 0, 1});
     }
 };
 
@@ -57,10 +58,10 @@ TEST_F(Categories, AddPutsAnUntitledCategoryFirstUntilTheLimit) {
 
     ASSERT_TRUE(press("addCat"));
     EXPECT_EQ(menu->subsec.size(), 100u);
-    EXPECT_TRUE(shown(menu->numberOfSupportedCategoriesUI));
+    EXPECT_TRUE(shown(menu->categories.numberOfSupportedCategoriesUI));
     EXPECT_FALSE(Globals::globalMutex);
     ASSERT_TRUE(press("tooManyError"));
-    EXPECT_FALSE(shown(menu->numberOfSupportedCategoriesUI));
+    EXPECT_FALSE(shown(menu->categories.numberOfSupportedCategoriesUI));
 }
 
 TEST_F(Categories, MergeCopiesTheSelectedSoundsAndCountsTheirReferences) {
@@ -96,25 +97,26 @@ TEST_F(Categories, MergeRefusals) {
         std::function<engine::GameObject*()> panel;
     };
     const Case cases[] = {
-        {"nothing selected", [] {}, [this] { return menu->mustSelectCategoriesToMergeUI; }},
+        {"nothing selected", [] {},
+         [this] { return menu->categories.mustSelectCategoriesToMergeUI; }},
         {"only empty categories",
          [this] {
-             menu->addCat("Empty", {0, 0, 0, 1});
+             menu->categories.addCat("Empty", {0, 0, 0, 1});
              select("Empty");
          },
-         [this] { return menu->mustSelectCategoriesToMergeUI; }},
+         [this] { return menu->categories.mustSelectCategoriesToMergeUI; }},
         {"100 sounds",
          [this] {
              addCategoryOf(100, "Big");
              select("Big");
          },
-         [this] { return menu->numberOfSupportedSoundsInCategoryMergeUI; }},
+         [this] { return menu->categories.numberOfSupportedSoundsInCategoryMergeUI; }},
         {"100 categories",
          [this] {
              addEmptyCategories(100);
              select("Animals");
          },
-         [this] { return menu->numberOfSupportedCategoriesUI; }},
+         [this] { return menu->categories.numberOfSupportedCategoriesUI; }},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -143,7 +145,7 @@ TEST_F(Categories, DeletingSeveralKeepsTheOrderOfTheOthers) {
     ASSERT_TRUE(toggle("toggle", before[0]));
     ASSERT_TRUE(toggle("toggle", before[2]));
     ASSERT_TRUE(press("askDeleteCategories"));
-    EXPECT_TRUE(shown(menu->confirmDeleteCategories));
+    EXPECT_TRUE(shown(menu->categories.confirmDeleteCategories));
     ASSERT_TRUE(press("removeCategories"));
     std::vector<std::string> after;
     for (auto& c : menu->subsec)
@@ -152,7 +154,7 @@ TEST_F(Categories, DeletingSeveralKeepsTheOrderOfTheOthers) {
     before.erase(before.begin());
     EXPECT_EQ(after, before);
     EXPECT_EQ(referenceCount(1), 10); // built-in sounds leave the dictionary alone
-    EXPECT_FALSE(shown(menu->confirmDeleteCategories));
+    EXPECT_FALSE(shown(menu->categories.confirmDeleteCategories));
 }
 
 TEST_F(Categories, AFailedSaveKeepsTheFilesOfDeletedSounds) {
@@ -190,12 +192,12 @@ TEST_F(Categories, RenamingThroughThePopup) {
                           Case{"QzHiddenView", "QzHiddenView", true}}) {
         ASSERT_TRUE(engine::ui::enterText(*name, c.typed));
         ASSERT_TRUE(press("saveCatName"));
-        EXPECT_EQ(menu->editedSubsection->catName, c.stored);
-        EXPECT_EQ(menu->field->text, c.stored);
+        EXPECT_EQ(menu->sounds.editedSubsection->catName, c.stored);
+        EXPECT_EQ(menu->sounds.field->text, c.stored);
         EXPECT_EQ(Globals::zqVisuals, c.diagrams) << c.typed;
     }
     // The tile of the categories page follows, and the stored catalog too.
-    auto* tile = menu->editedSubsection->boundUI.get();
+    auto* tile = menu->sounds.editedSubsection->boundUI.get();
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->getComponentInChildren<engine::InputField>(true)->text, "QzHiddenView");
     restart();
@@ -211,10 +213,11 @@ TEST_F(Categories, TypingOverTheEditPagesNameRenamesTheCategory) {
     for (const auto& [typed, stored] :
          {std::pair<std::string, std::string>{"Beasts", "Beasts"}, {"", "Untitled"}}) {
         ASSERT_TRUE(engine::ui::enterText(*name, typed));
-        EXPECT_EQ(menu->editedSubsection->catName, stored);
+        EXPECT_EQ(menu->sounds.editedSubsection->catName, stored);
         EXPECT_EQ(name->text, stored);
         EXPECT_EQ(
-            menu->editedSubsection->boundUI->getComponentInChildren<engine::InputField>(true)->text,
+            menu->sounds.editedSubsection->boundUI->getComponentInChildren<engine::InputField>(true)
+                ->text,
             stored);
     }
     restart();

@@ -116,7 +116,7 @@ TEST_F(Diagnostics, StoppingTheMenuSequencesReleasesTheirGuards) {
 // holds the save's guards: a guard taken after the hook freed them is not released by the
 // rebuild's end.
 TEST_F(Diagnostics, TheFreedGuardsOfAPendingRebuildAreNotReleasedAgain) {
-    menu->addCat("Mine", {1, 0, 0, 1});
+    menu->categories.addCat("Mine", {1, 0, 0, 1});
     openCategory("Mine");
     saveUnwritableRecording();
     ASSERT_TRUE(log.has(engine::LogLevel::Exception, "SavingAudioClipsProblem"));

@@ -44,10 +44,10 @@ class GameSetup : public MenuFixture {
     // A random start of `typed` sounds with the round held back, so that the drawn quiz stays
     // to be looked at; the set-up page comes back.
     void randomStartHeldBack(const std::string& typed) {
-        if (!shown(menu->NumRandomQuestionsUI)) {
+        if (!shown(menu->setup.NumRandomQuestionsUI)) {
             ASSERT_TRUE(press("chooseRandomSounds"));
         }
-        ASSERT_TRUE(engine::ui::enterText(*menu->numQuestions, typed));
+        ASSERT_TRUE(engine::ui::enterText(*menu->setup.numQuestions, typed));
         Globals::isRecording = true; // the round cannot start under a recording
         ASSERT_TRUE(press("StartGame"));
         advance(0.6);
@@ -65,9 +65,9 @@ TEST_F(GameSetup, RandomStartPlaysTheWholeSmallPoolInRandomOrder) {
     auto cat = makeCategory("Five", 5, 0);
     enterSetup("Five");
     ASSERT_TRUE(press("chooseRandomSounds"));
-    EXPECT_TRUE(shown(menu->NumRandomQuestionsUI));
-    EXPECT_FALSE(shown(menu->gameSetupChooseQuestionsUI));
-    ASSERT_TRUE(engine::ui::enterText(*menu->numQuestions, " 12 "));
+    EXPECT_TRUE(shown(menu->setup.NumRandomQuestionsUI));
+    EXPECT_FALSE(shown(menu->setup.gameSetupChooseQuestionsUI));
+    ASSERT_TRUE(engine::ui::enterText(*menu->setup.numQuestions, " 12 "));
     ASSERT_TRUE(press("StartGame"));
     advance(0.6);
     EXPECT_EQ(Globals::menuState, Globals::menuTab::disabled);
@@ -87,12 +87,12 @@ TEST_F(GameSetup, RandomStartRefusesNumbersOutsideOneToTen) {
     enterSetup("Twelve");
     for (const char* typed : {"11", "0", "-2", "three", "", "2.5"}) {
         randomStartHeldBack(typed);
-        EXPECT_TRUE(shown(menu->numberSoundsSuportedRandomUI)) << typed;
+        EXPECT_TRUE(shown(menu->setup.numberSoundsSuportedRandomUI)) << typed;
         EXPECT_EQ(Globals::currentQuiz->questionList.size(), 12u) << typed;
         EXPECT_EQ(Globals::numRandomQuestions, 3) << typed;
         EXPECT_FALSE(Globals::globalMutexStart) << typed;
         ASSERT_TRUE(press("numberSoundsSupportedOff"));
-        EXPECT_FALSE(shown(menu->numberSoundsSuportedRandomUI));
+        EXPECT_FALSE(shown(menu->setup.numberSoundsSuportedRandomUI));
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(GameSetup, AllCategoriesPoolFollowsTheDifficultyAndNoEasySoundIsAnError) 
     enterSetup("");
     EXPECT_TRUE(Globals::chooseAll);
     EXPECT_EQ(Globals::currentQuiz->questionList.size(), 5u);
-    EXPECT_TRUE(shown(menu->NumRandomQuestionsUI));
+    EXPECT_TRUE(shown(menu->setup.NumRandomQuestionsUI));
 
     Globals::difficulty = Globals::Difficulty::Medium;
     enterSetup("");
@@ -152,7 +152,7 @@ TEST_F(GameSetup, AllCategoriesPoolFollowsTheDifficultyAndNoEasySoundIsAnError) 
             q->difficulty = Globals::Difficulty::Hard;
     enterSetup("");
     randomStartHeldBack("2");
-    EXPECT_TRUE(shown(menu->noSoundsFoundRandomUI));
+    EXPECT_TRUE(shown(menu->setup.noSoundsFoundRandomUI));
 }
 
 TEST_F(GameSetup, ChosenStartTakesOneToTenToggledSoundsInListOrder) {
@@ -162,13 +162,13 @@ TEST_F(GameSetup, ChosenStartTakesOneToTenToggledSoundsInListOrder) {
         enterSetup("Many");
         EXPECT_TRUE(press("ChooseQuestions"));
         advance(1.3);
-        EXPECT_TRUE(shown(menu->chooseQuestionsUI));
+        EXPECT_TRUE(shown(menu->setup.chooseQuestionsUI));
         EXPECT_FALSE(shown(menu->GameSetupUI));
         for (int i = k - 1; i >= 0; --i)
             EXPECT_TRUE(toggle("toggleChange", "Many" + std::to_string(i)));
         EXPECT_TRUE(press("StartGameChoosenQuestions"));
         advance(0.6);
-        return shown(menu->numberSoundsSuportedChooseUI);
+        return shown(menu->setup.numberSoundsSuportedChooseUI);
     };
     for (int k : {0, 11}) {
         EXPECT_TRUE(chooseAndStart(k)) << k;
@@ -213,7 +213,7 @@ TEST_F(GameSetup, ChosenStartOfAnEmptyPoolShowsItsPanel) {
     advance(1.3);
     ASSERT_TRUE(press("StartGameChoosenQuestions"));
     advance(0.6);
-    EXPECT_TRUE(shown(menu->noSoundsFoundChooseUI));
+    EXPECT_TRUE(shown(menu->setup.noSoundsFoundChooseUI));
     EXPECT_FALSE(Globals::globalMutexStart);
 }
 
@@ -233,7 +233,7 @@ TEST_F(GameSetup, TheChooseQuestionsPageShowsOnlyTheRowsOfItsOwnPool) {
     ASSERT_TRUE(press("ChooseQuestions"));
     advance(1.3);
     std::vector<std::shared_ptr<question>> rows;
-    for (auto* ui : menu->chooseQuestionsUI->getComponentsInChildren<QuestionUI>(false))
+    for (auto* ui : menu->setup.chooseQuestionsUI->getComponentsInChildren<QuestionUI>(false))
         rows.push_back(ui->questionRef);
     EXPECT_EQ(rows, second->questionList);
 }
@@ -242,7 +242,7 @@ TEST_F(GameSetup, ARoundOfOneCategoryNamesItOnTheRecordingPage) {
     ASSERT_NE(category("Animals"), nullptr);
     enterSetup("Animals");
     ASSERT_TRUE(press("chooseRandomSounds"));
-    ASSERT_TRUE(engine::ui::enterText(*menu->numQuestions, "2"));
+    ASSERT_TRUE(engine::ui::enterText(*menu->setup.numQuestions, "2"));
     ASSERT_TRUE(press("StartGame"));
     auto* label = scene().find("catNameGameLoop");
     ASSERT_NE(label, nullptr);

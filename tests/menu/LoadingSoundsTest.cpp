@@ -12,12 +12,12 @@ class LoadingSounds : public MenuFixture {
     // A restart whose first stored sound stalls: the loading waits on it.
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
         for (const char* name : {"Hum", "Whistle"}) {
             ASSERT_TRUE(press("addOne"));
             ASSERT_TRUE(engine::ui::enterText(
-                *menu->changesUI->getComponentInChildren<engine::InputField>(), name));
+                *menu->sounds.changesUI->getComponentInChildren<engine::InputField>(), name));
             recordInPopup(tone(0.5));
             ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
             advance(1.3);
@@ -54,7 +54,7 @@ TEST_F(LoadingSounds, OnlyPressesOnSoundsNotAttachedYetWaitAndSaySo) {
 
     // Editing or deleting a sound that has no clip yet waits, and the notice says why.
     ASSERT_TRUE(press("callEdit", "Hum"));
-    EXPECT_FALSE(shown(menu->changesUI));
+    EXPECT_FALSE(shown(menu->sounds.changesUI));
     EXPECT_TRUE(shown(notice()));
     EXPECT_EQ(noticeText(), "Loading your sounds\u2026 0 of 2");
     ASSERT_TRUE(toggle("toggleChange", "Hum"));
@@ -68,6 +68,6 @@ TEST_F(LoadingSounds, OnlyPressesOnSoundsNotAttachedYetWaitAndSaySo) {
     EXPECT_FALSE(shown(notice())) << "gone once every sound is attached";
     EXPECT_NE(category("Mine")->questionList[1]->sound, nullptr);
     ASSERT_TRUE(press("callEdit", "Hum"));
-    EXPECT_TRUE(shown(menu->changesUI));
+    EXPECT_TRUE(shown(menu->sounds.changesUI));
     EXPECT_EQ(menu->subsec.size(), categories);
 }

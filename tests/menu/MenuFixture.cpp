@@ -30,7 +30,7 @@ C* findShown(const engine::Scene& scene, engine::ui::ControlInfo::Kind kind,
 } // namespace
 
 MenuFixture::MenuFixture() {
-    resetGlobals();
+    Globals::Reset();
 }
 
 void MenuFixture::boot() {
@@ -42,7 +42,7 @@ void MenuFixture::boot() {
 void MenuFixture::restart() {
     engine.reset();
     engine::TaskPool::waitAll();
-    resetGlobals();
+    Globals::Reset();
     engine = std::make_unique<engine::Engine>();
     boot();
     runUntil([] { return !Globals::globalMutex; });
@@ -125,7 +125,7 @@ std::vector<std::string> MenuFixture::events() const {
 }
 
 void MenuFixture::openCategory(const std::string& name) {
-    menu->editCatagory(category(name));
+    menu->sounds.editCatagory(category(name));
     ASSERT_TRUE(runUntil([this] { return shown(menu->editCategoryUI); }));
     ASSERT_TRUE(runUntil([] { return !Globals::globalMutex && !Globals::globalMutexStart; }));
 }

@@ -15,7 +15,7 @@ class PressOrder : public MenuFixture {
 
     std::vector<engine::GameObject*> pages() const {
         return {menu->mainMenuUI,   menu->categoryUI,        menu->editCategoryUI,
-                menu->chooseCatUI,  menu->GameSetupUI,       menu->chooseQuestionsUI,
+                menu->chooseCatUI,  menu->GameSetupUI,       menu->setup.chooseQuestionsUI,
                 menu->playerMenuUI, menu->aboutMenuUI,       menu->settingsMenuUI,
                 menu->tipsMenuUI,   menu->instructionMenuUI, menu->creditsMenuUI};
     }
@@ -65,9 +65,9 @@ TEST_F(PressOrder, OverlappingRebuildsShowOnlyTheRowsOfTheLastCategory) {
     auto animals = category("Animals");
     auto household = category("Household");
     // Two rebuilds of the edit page under way at once, the second for another category.
-    menu->editCatagory(animals);
+    menu->sounds.editCatagory(animals);
     advance(0.1);
-    menu->editCatagory(household);
+    menu->sounds.editCatagory(household);
     advance(2.0);
     auto rows = shownRows(menu->editCategoryUI);
     EXPECT_EQ(rows.size(), household->questionList.size());
@@ -75,7 +75,7 @@ TEST_F(PressOrder, OverlappingRebuildsShowOnlyTheRowsOfTheLastCategory) {
     for (auto& q : animals->questionList)
         EXPECT_FALSE(q->boundUI) << q->soundName;
     // Building the page again replaces its rows.
-    menu->setCategoryList();
+    menu->sounds.setCategoryList();
     EXPECT_EQ(shownRows(menu->editCategoryUI).size(), household->questionList.size());
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart);
 
@@ -89,14 +89,14 @@ TEST_F(PressOrder, OverlappingRebuildsShowOnlyTheRowsOfTheLastCategory) {
 }
 
 TEST_F(PressOrder, ASaveHoldsItsGuardsUntilThePageIsRebuilt) {
-    menu->addCat("Mine", {1, 0, 0, 1});
+    menu->categories.addCat("Mine", {1, 0, 0, 1});
     openCategory("Mine");
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
     advance(0.1);
     ASSERT_TRUE(press("exitSub")); // dropped: the rebuild is still to come
     ASSERT_TRUE(press("addOne"));  // dropped too
-    EXPECT_FALSE(shown(menu->changesUI));
+    EXPECT_FALSE(shown(menu->sounds.changesUI));
     EXPECT_EQ(Globals::menuState, Globals::menuTab::editCategory);
     EXPECT_TRUE(Globals::globalMutex && Globals::globalMutexStart);
     advance(1.2);
@@ -105,11 +105,11 @@ TEST_F(PressOrder, ASaveHoldsItsGuardsUntilThePageIsRebuilt) {
 }
 
 TEST_F(PressOrder, ATakeInThePopupGoesOnThroughARebuildOfItsPage) {
-    menu->addCat("Mine", {1, 0, 0, 1});
+    menu->categories.addCat("Mine", {1, 0, 0, 1});
     addCategoryOf(2, "Two");
     openCategory("Two");
     ASSERT_TRUE(press("addOne"));
-    auto* recorder = menu->changesUI->getComponentInChildren<AudioRecorder>(true);
+    auto* recorder = menu->sounds.changesUI->getComponentInChildren<AudioRecorder>(true);
     mic->feed(tone(0.4));
     ASSERT_TRUE(press("recordCat"));
     // A deletion rebuilds the page while the popup records.
@@ -118,13 +118,13 @@ TEST_F(PressOrder, ATakeInThePopupGoesOnThroughARebuildOfItsPage) {
     ASSERT_TRUE(press("remove"));
     advance(1.5);
     EXPECT_EQ(shownRows(menu->editCategoryUI).size(), 1u);
-    EXPECT_TRUE(shown(menu->changesUI));
+    EXPECT_TRUE(shown(menu->sounds.changesUI));
     ASSERT_TRUE(recorder->isRecording) << "the capture goes on";
     // Opening the popup afresh would throw the take away: it waits for the stop.
     ASSERT_TRUE(press("callEdit", "Two 2"));
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(recorder->isRecording);
-    EXPECT_FALSE(menu->currentQuestion->boundUI) << "still the new sound";
+    EXPECT_FALSE(menu->sounds.currentQuestion->boundUI) << "still the new sound";
     ASSERT_TRUE(press("recordCat")); // the stop press stops it
     EXPECT_FALSE(recorder->isRecording);
     EXPECT_FALSE(Globals::isRecording);
@@ -139,7 +139,7 @@ TEST_F(PressOrder, ATabPressAndTheChoiceOfSoundsShowOnePageInEitherOrder) {
     ASSERT_TRUE(press("setMenu", "Back"));
     ASSERT_TRUE(press("ChooseQuestions"));
     EXPECT_TRUE(onePageAtATimeFor(2.5));
-    EXPECT_TRUE(shown(menu->chooseQuestionsUI));
+    EXPECT_TRUE(shown(menu->setup.chooseQuestionsUI));
     EXPECT_FALSE(Globals::globalMutex || Globals::globalMutexStart);
 
     // The choice first, then the tab that leads back to the set-up page's categories.

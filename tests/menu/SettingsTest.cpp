@@ -17,22 +17,22 @@ class Settings : public MenuFixture {
 };
 
 TEST_F(Settings, TheSelectorsShowTheSettingsAndLeavingWithoutSavingChangesNothing) {
-    EXPECT_EQ(menu->accuracySelector->index, 1);
-    EXPECT_EQ(menu->accuracySelector->items[2].title, "Detailed");
-    EXPECT_EQ(menu->difficultySelector->items[1].title, "Medium");
-    ASSERT_TRUE(engine::ui::selectIndex(*menu->difficultySelector, 2));
+    EXPECT_EQ(menu->settings.accuracySelector->index, 1);
+    EXPECT_EQ(menu->settings.accuracySelector->items[2].title, "Detailed");
+    EXPECT_EQ(menu->settings.difficultySelector->items[1].title, "Medium");
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->settings.difficultySelector, 2));
     ASSERT_TRUE(press("exitSettings"));
     EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Easy);
     EXPECT_TRUE(shown(menu->mainMenuUI));
     open();
-    EXPECT_EQ(menu->difficultySelector->index, 0);
+    EXPECT_EQ(menu->settings.difficultySelector->index, 0);
 }
 
 TEST_F(Settings, SavedSettingsHoldAfterARestart) {
-    ASSERT_TRUE(engine::ui::selectIndex(*menu->accuracySelector, 2));
-    ASSERT_TRUE(engine::ui::selectIndex(*menu->difficultySelector, 2));
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->settings.accuracySelector, 2));
+    ASSERT_TRUE(engine::ui::selectIndex(*menu->settings.difficultySelector, 2));
     ASSERT_TRUE(press("confirmSettings"));
-    EXPECT_TRUE(shown(menu->settingAffirmation));
+    EXPECT_TRUE(shown(menu->settings.settingAffirmation));
     ASSERT_TRUE(press("saveAccuracySettings"));
     EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Detailed);
     EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Hard);
@@ -40,7 +40,7 @@ TEST_F(Settings, SavedSettingsHoldAfterARestart) {
     EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Detailed);
     EXPECT_EQ(Globals::difficulty, Globals::Difficulty::Hard);
     open();
-    EXPECT_EQ(menu->accuracySelector->index, 2);
+    EXPECT_EQ(menu->settings.accuracySelector->index, 2);
 }
 
 TEST_F(Settings, RestoringTwiceAppendsTheDefaultCategoriesTwice) {
@@ -50,7 +50,7 @@ TEST_F(Settings, RestoringTwiceAppendsTheDefaultCategoriesTwice) {
     for (int round = 1; round <= 2; ++round) {
         ASSERT_TRUE(press("confirmRestoreToDefalts"));
         ASSERT_TRUE(press("restoreDefaultSounds"));
-        EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
+        EXPECT_FALSE(shown(menu->settings.restoreToDefaltsAffirmation));
         ASSERT_EQ(menu->subsec.size(), before + round * defaults.size());
         // Absent from the dictionary at first (a first run holds only 1 and 2): added, then
         // counted.
@@ -69,9 +69,9 @@ TEST_F(Settings, RestoringTwiceAppendsTheDefaultCategoriesTwice) {
 
 TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
     while (menu->subsec.size() < 99)
-        menu->addCat("Filler", {0, 0, 0, 1});
+        menu->categories.addCat("Filler", {0, 0, 0, 1});
     ASSERT_TRUE(press("confirmRestoreToDefalts"));
-    EXPECT_TRUE(shown(menu->restoreToDefaltsAffirmation));
+    EXPECT_TRUE(shown(menu->settings.restoreToDefaltsAffirmation));
     // While stored sounds load (one waits on a stalled disk), the restore waits and says so.
     auto stored = std::make_shared<question>();
     stored->uniqueID = 100500;
@@ -88,6 +88,6 @@ TEST_F(Settings, RestoreLimitAndItsWaitForTheSoundLoader) {
     EXPECT_GT(menu->subsec.size(), 100u);
     EXPECT_FALSE(shown(scene().find("loadingSoundsUI")));
     ASSERT_TRUE(press("confirmRestoreToDefalts"));
-    EXPECT_TRUE(shown(menu->numberOfSupportedCategoriesRestoreUI));
-    EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
+    EXPECT_TRUE(shown(menu->settings.numberOfSupportedCategoriesRestoreUI));
+    EXPECT_FALSE(shown(menu->settings.restoreToDefaltsAffirmation));
 }

@@ -16,7 +16,7 @@ class SoundEditing : public MenuFixture {
   protected:
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
     }
     void TearDown() override {
@@ -25,7 +25,7 @@ class SoundEditing : public MenuFixture {
     }
     std::shared_ptr<Subsection> mine() { return category("Mine"); }
     AudioRecorder* popupRecorder() {
-        return menu->changesUI->getComponentInChildren<AudioRecorder>(true);
+        return menu->sounds.changesUI->getComponentInChildren<AudioRecorder>(true);
     }
     // Saves the popup and waits for the rebuilt page.
     void save() {
@@ -35,7 +35,7 @@ class SoundEditing : public MenuFixture {
     int64_t recordNewSound(const std::string& name) {
         EXPECT_TRUE(press("addOne"));
         EXPECT_TRUE(engine::ui::enterText(
-            *menu->changesUI->getComponentInChildren<engine::InputField>(), name));
+            *menu->sounds.changesUI->getComponentInChildren<engine::InputField>(), name));
         recordInPopup(tone(0.5));
         save();
         return mine()->questionList.front()->uniqueID;
@@ -100,8 +100,9 @@ TEST_F(SoundEditing, RenamingKeepsTheIdentifierAndTheFile) {
     const int64_t id = recordNewSound("Whistle");
     const auto written = std::filesystem::last_write_time(soundFile(id));
     ASSERT_TRUE(press("callEdit", "Whistle"));
-    EXPECT_EQ(menu->currentQuestion, mine()->questionList[0]);
-    engine::ui::enterText(*menu->changesUI->getComponentInChildren<engine::InputField>(), "Tweet");
+    EXPECT_EQ(menu->sounds.currentQuestion, mine()->questionList[0]);
+    engine::ui::enterText(*menu->sounds.changesUI->getComponentInChildren<engine::InputField>(),
+                          "Tweet");
     save();
     EXPECT_EQ(mine()->questionList[0]->soundName, "Tweet");
     EXPECT_EQ(mine()->questionList[0]->uniqueID, id);
@@ -168,9 +169,10 @@ TEST_F(SoundEditing, ATakeThatHoldsNoSoundIsNotARecording) {
         save();
         EXPECT_EQ(mine()->questionList[0]->uniqueID, id) << c.what;
         EXPECT_EQ(mine()->questionList[0]->sound, clip) << c.what;
-        EXPECT_TRUE(shown(menu->nothingRecordedUI)) << c.what;
-        EXPECT_EQ(menu->nothingRecordedUI->find("Message")->getComponent<engine::Text>()->text,
-                  c.says)
+        EXPECT_TRUE(shown(menu->sounds.nothingRecordedUI)) << c.what;
+        EXPECT_EQ(
+            menu->sounds.nothingRecordedUI->find("Message")->getComponent<engine::Text>()->text,
+            c.says)
             << c.what;
         ASSERT_TRUE(press("nothingRecordedOff"));
     }
@@ -274,10 +276,10 @@ TEST_F(SoundEditing, ClosingANewSoundWithoutSavingChangesNothing) {
     ASSERT_TRUE(press("addOne"));
     ASSERT_TRUE(press("enableconf"));
     ASSERT_TRUE(press("closeEditablePopUp"));
-    EXPECT_FALSE(shown(menu->changesUI));
+    EXPECT_FALSE(shown(menu->sounds.changesUI));
     EXPECT_FALSE(shown(menu->confirmPopUp));
     EXPECT_TRUE(mine()->questionList.empty());
-    EXPECT_FALSE(menu->currentQuestion);
+    EXPECT_FALSE(menu->sounds.currentQuestion);
 }
 
 TEST_F(SoundEditing, DeletingSelectedSoundsTakesTheirFilesAfterTheSave) {
@@ -318,13 +320,13 @@ TEST_F(SoundEditing, TheAddLimit) {
     auto big = addCategoryOf(99, "Big");
     openCategory("Big");
     ASSERT_TRUE(press("addOne"));
-    EXPECT_TRUE(shown(menu->changesUI));
+    EXPECT_TRUE(shown(menu->sounds.changesUI));
     big->questionList.push_back(big->questionList.front());
     ASSERT_TRUE(press("enableconf"));
     ASSERT_TRUE(press("closeEditablePopUp"));
     ASSERT_TRUE(press("addOne"));
-    EXPECT_FALSE(shown(menu->changesUI));
-    EXPECT_TRUE(shown(menu->numberOfSupportedSoundsInCategoryAddUI));
+    EXPECT_FALSE(shown(menu->sounds.changesUI));
+    EXPECT_TRUE(shown(menu->sounds.numberOfSupportedSoundsInCategoryAddUI));
     EXPECT_FALSE(Globals::globalMutex);
 }
 
@@ -336,10 +338,11 @@ TEST_F(SoundEditing, RenamingASoundWhoseFileWouldNotLoadKeepsItsIdentifier) {
     ASSERT_TRUE(runUntil([] { return !Globals::globalMutex; }));
     ASSERT_FALSE(mine()->questionList[0]->sound); // the file was gone
     ASSERT_TRUE(press("callEdit", "Whistle"));
-    engine::ui::enterText(*menu->changesUI->getComponentInChildren<engine::InputField>(), "Tweet");
+    engine::ui::enterText(*menu->sounds.changesUI->getComponentInChildren<engine::InputField>(),
+                          "Tweet");
     save();
     EXPECT_EQ(mine()->questionList[0]->soundName, "Tweet");
     EXPECT_EQ(mine()->questionList[0]->uniqueID, id);
     EXPECT_FALSE(std::filesystem::exists(soundFile(id))); // no silence written in its place
-    EXPECT_FALSE(shown(menu->nothingRecordedUI));
+    EXPECT_FALSE(shown(menu->sounds.nothingRecordedUI));
 }

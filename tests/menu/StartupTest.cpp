@@ -61,9 +61,9 @@ TEST_F(Startup, FirstRunWritesTheDocumentsAndShowsTheMainPageWithMusic) {
 
     EXPECT_TRUE(shown(menu->mainMenuUI));
     EXPECT_FALSE(shown(menu->categoryUI));
-    ASSERT_TRUE(menu->audioSourceBackground->isPlaying());
-    EXPECT_TRUE(menu->audioSourceBackground->loop);
-    EXPECT_EQ(menu->audioSourceBackground->clip, menu->backgroundClip);
+    ASSERT_TRUE(menu->music->audioSourceBackground->isPlaying());
+    EXPECT_TRUE(menu->music->audioSourceBackground->loop);
+    EXPECT_EQ(menu->music->audioSourceBackground->clip, menu->music->backgroundClip);
     EXPECT_EQ(events(), std::vector<std::string>{"start"});
     EXPECT_FALSE(log.has(engine::LogLevel::Exception));
 }
@@ -109,13 +109,13 @@ TEST_F(Navigation, BackToMainRemovesTheTilesAndSettingsHidesItsConfirmations) {
     ASSERT_TRUE(menu->subsec.front()->boundUI);
     Globals::menuState = Globals::menuTab::settings;
     menu->updateUI();
-    menu->settingAffirmation->setActive(true);
-    menu->restoreToDefaltsAffirmation->setActive(true);
-    menu->numberOfSupportedCategoriesRestoreUI->setActive(true);
+    menu->settings.settingAffirmation->setActive(true);
+    menu->settings.restoreToDefaltsAffirmation->setActive(true);
+    menu->settings.numberOfSupportedCategoriesRestoreUI->setActive(true);
     menu->updateUI();
-    EXPECT_FALSE(shown(menu->settingAffirmation));
-    EXPECT_FALSE(shown(menu->restoreToDefaltsAffirmation));
-    EXPECT_FALSE(shown(menu->numberOfSupportedCategoriesRestoreUI));
+    EXPECT_FALSE(shown(menu->settings.settingAffirmation));
+    EXPECT_FALSE(shown(menu->settings.restoreToDefaltsAffirmation));
+    EXPECT_FALSE(shown(menu->settings.numberOfSupportedCategoriesRestoreUI));
 
     ASSERT_TRUE(press("exitSettings"));
     EXPECT_TRUE(shown(menu->mainMenuUI));
@@ -124,13 +124,13 @@ TEST_F(Navigation, BackToMainRemovesTheTilesAndSettingsHidesItsConfirmations) {
 }
 
 TEST_F(Navigation, DisabledHidesEveryPageButKeepsTheMusic) {
-    menu->audioSourceBackground->stop();
+    menu->music->audioSourceBackground->stop();
     Globals::menuState = Globals::menuTab::disabled;
     menu->updateUI();
     for (auto* p : {menu->mainMenuUI, menu->categoryUI, menu->settingsMenuUI, menu->GameSetupUI,
                     menu->playerMenuUI, menu->chooseCatUI})
         EXPECT_FALSE(shown(p)) << p->name;
-    EXPECT_TRUE(menu->audioSourceBackground->isPlaying());
+    EXPECT_TRUE(menu->music->audioSourceBackground->isPlaying());
 }
 
 TEST_F(Navigation, SetUpPageOffersAtMostTheRememberedNumberOfRandomSounds) {
@@ -146,9 +146,9 @@ TEST_F(Navigation, SetUpPageOffersAtMostTheRememberedNumberOfRandomSounds) {
         Globals::chooseAll = c.all;
         Globals::menuState = Globals::menuTab::GameSetup;
         menu->updateUI();
-        EXPECT_EQ(menu->numQuestions->text, c.shownNumber) << c.pool;
+        EXPECT_EQ(menu->setup.numQuestions->text, c.shownNumber) << c.pool;
         EXPECT_EQ(quiz->totalQuestions, c.pool);
-        EXPECT_EQ(shown(menu->NumRandomQuestionsUI), c.all);
-        EXPECT_EQ(shown(menu->gameSetupChooseQuestionsUI), !c.all);
+        EXPECT_EQ(shown(menu->setup.NumRandomQuestionsUI), c.all);
+        EXPECT_EQ(shown(menu->setup.gameSetupChooseQuestionsUI), !c.all);
     }
 }

@@ -11,12 +11,12 @@ class UnloadableSounds : public MenuFixture {
   protected:
     void SetUp() override {
         boot();
-        menu->addCat("Mine", {1, 0, 0, 1});
+        menu->categories.addCat("Mine", {1, 0, 0, 1});
         openCategory("Mine");
         for (const char* name : {"Hum", "Whistle", "Buzz"}) {
             ASSERT_TRUE(press("addOne"));
             ASSERT_TRUE(engine::ui::enterText(
-                *menu->changesUI->getComponentInChildren<engine::InputField>(), name));
+                *menu->sounds.changesUI->getComponentInChildren<engine::InputField>(), name));
             recordInPopup(tone(0.5));
             ASSERT_TRUE(press("saveAndCloseEditablePopUp"));
             advance(1.3);
@@ -66,7 +66,7 @@ TEST_F(UnloadableSounds, ARandomGameNeverDrawsThem) {
     ASSERT_TRUE(press("DiskErrorsOff"));
     enterSetupOfMine();
     ASSERT_TRUE(press("chooseRandomSounds"));
-    ASSERT_TRUE(engine::ui::enterText(*menu->numQuestions, "3"));
+    ASSERT_TRUE(engine::ui::enterText(*menu->setup.numQuestions, "3"));
     ASSERT_TRUE(press("StartGame"));
     advance(0.6);
     ASSERT_EQ(Globals::menuState, Globals::menuTab::disabled) << "the game starts";
@@ -80,18 +80,18 @@ TEST_F(UnloadableSounds, ChoosingOneByHandSaysWhyItCannotBePlayed) {
     enterSetupOfMine();
     ASSERT_TRUE(press("ChooseQuestions"));
     advance(1.3);
-    ASSERT_TRUE(shown(menu->chooseQuestionsUI));
+    ASSERT_TRUE(shown(menu->setup.chooseQuestionsUI));
     ASSERT_TRUE(toggle("toggleChange", "Whistle"));
     ASSERT_TRUE(toggle("toggleChange", "Hum"));
     ASSERT_TRUE(press("StartGameChoosenQuestions"));
     advance(0.6);
     EXPECT_EQ(Globals::currentState, Globals::State::Start) << "no game of a silent sound";
-    ASSERT_TRUE(shown(menu->unplayableSoundsUI));
-    const std::string text = message(menu->unplayableSoundsUI);
+    ASSERT_TRUE(shown(menu->setup.unplayableSoundsUI));
+    const std::string text = message(menu->setup.unplayableSoundsUI);
     EXPECT_NE(text.find("Whistle cannot be played"), std::string::npos) << text;
     EXPECT_EQ(text.find("Hum"), std::string::npos) << text;
     ASSERT_TRUE(press("unplayableSoundsOff"));
-    EXPECT_TRUE(shown(menu->chooseQuestionsUI)) << "the choice stays as it was";
+    EXPECT_TRUE(shown(menu->setup.chooseQuestionsUI)) << "the choice stays as it was";
 
     ASSERT_TRUE(toggle("toggleChange", "Whistle"));
     ASSERT_TRUE(press("StartGameChoosenQuestions"));

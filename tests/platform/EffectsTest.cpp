@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/sdl/Confetti.h"
-#include "platform/sdl/Tween.h"
+#include "platform/imgui/Confetti.h"
+#include "platform/imgui/Tween.h"
 
 using platform::Confetti;
 using platform::Look;

@@ -5,8 +5,8 @@
 
 #include <imgui.h>
 
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/FontLocator.h"
+#include "platform/imgui/FontAtlas.h"
+#include "platform/imgui/FontLocator.h"
 
 namespace fs = std::filesystem;
 

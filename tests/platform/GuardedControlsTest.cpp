@@ -10,7 +10,7 @@
 #include "engine/Ui.h"
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
 #include "support/EngineFixture.h"
@@ -66,7 +66,7 @@ class GuardedControls : public EngineFixture {
 };
 
 TEST_F(GuardedControls, ACategorysPageIsBusyUntilItIsRebuiltAfterASave) {
-    menu->editCatagory(menu->subsec.front());
+    menu->sounds.editCatagory(menu->subsec.front());
     frames(80);
     ASSERT_TRUE(shown(menu->editCategoryUI));
     for (const char* op : {"exitSub", "addOne", "askDeleteSounds"}) {
@@ -76,10 +76,10 @@ TEST_F(GuardedControls, ACategorysPageIsBusyUntilItIsRebuiltAfterASave) {
 
     // A new sound saved as it is: the page is rebuilt 1.2 s later.
     click("addOne");
-    ASSERT_TRUE(shown(menu->changesUI));
+    ASSERT_TRUE(shown(menu->sounds.changesUI));
     frames(30);
     click("saveAndCloseEditablePopUp");
-    ASSERT_FALSE(shown(menu->changesUI));
+    ASSERT_FALSE(shown(menu->sounds.changesUI));
     frames(2);
     for (const char* op : {"exitSub", "addOne", "askDeleteSounds"}) {
         ASSERT_NE(control(op), nullptr) << op << " is still shown";
@@ -88,7 +88,7 @@ TEST_F(GuardedControls, ACategorysPageIsBusyUntilItIsRebuiltAfterASave) {
     click("exitSub");
     EXPECT_TRUE(shown(menu->editCategoryUI)) << "the disabled Back did nothing";
     click("askDeleteSounds");
-    EXPECT_FALSE(shown(menu->confirmDeleteSound)) << "no question whose answer is refused";
+    EXPECT_FALSE(shown(menu->sounds.confirmDeleteSound)) << "no question whose answer is refused";
 
     frames(80); // the rebuild
     for (const char* op : {"exitSub", "addOne", "askDeleteSounds"}) {
@@ -123,11 +123,11 @@ TEST_F(GuardedControls, TheChoiceOfCategoryIsBusyWhileTheSetUpPageComes) {
 namespace {
 
 TEST_F(GuardedControls, ASoundsPlayButtonIsDisabledWhileItsSlotRecords) {
-    menu->editCatagory(menu->subsec.front());
+    menu->sounds.editCatagory(menu->subsec.front());
     frames(80);
     click("addOne");
     frames(30);
-    ASSERT_TRUE(shown(menu->changesUI));
+    ASSERT_TRUE(shown(menu->sounds.changesUI));
     ASSERT_NE(control("playCat"), nullptr);
     EXPECT_TRUE(control("playCat")->enabled);
     mic->feed(std::vector<float>(44100, 0.3f));

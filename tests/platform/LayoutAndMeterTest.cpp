@@ -7,10 +7,10 @@
 
 #include "engine/Engine.h"
 #include "engine/Ui.h"
-#include "platform/sdl/FlowLayout.h"
-#include "platform/sdl/FrameStats.h"
-#include "platform/sdl/LevelMeter.h"
-#include "platform/sdl/PortraitLayout.h"
+#include "platform/imgui/FlowLayout.h"
+#include "platform/imgui/FrameStats.h"
+#include "platform/imgui/LevelMeter.h"
+#include "platform/imgui/PortraitLayout.h"
 
 using platform::LevelMeter;
 using platform::PortraitLayout;

@@ -15,10 +15,10 @@
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
-#include "platform/sdl/FontAtlas.h"
-#include "platform/sdl/FontLocator.h"
-#include "platform/sdl/SceneRenderer.h"
-#include "platform/sdl/UiMap.h"
+#include "platform/imgui/FontAtlas.h"
+#include "platform/imgui/FontLocator.h"
+#include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/UiMap.h"
 #include "scene/GameScene.h"
 #include "scene/Style.h"
 #include "state/Globals.h"
@@ -201,16 +201,16 @@ TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
     showPage(T::categories);
     check("categories with new colours");
     // A category's rows of sounds, for editing and for choosing a game's sounds.
-    m.editCatagory(m.subsec.front());
+    m.sounds.editCatagory(m.subsec.front());
     advance(2);
     ASSERT_TRUE(find("editCategoryUI").activeSelf());
     check("editCategoryUI with its sounds");
-    m.exitSub();
+    m.sounds.exitSub();
     advance(2);
     showPage(T::disabled);
-    m.enterSetup(m.subsec.front());
+    m.setup.enterSetup(m.subsec.front());
     advance(2);
-    m.ChooseQuestions();
+    m.setup.ChooseQuestions();
     advance(2);
     ASSERT_TRUE(find("chooseQuestionsUI").activeSelf());
     check("chooseQuestionsUI with its sounds");

@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Ui.h"
 #include "platform/HeadlessImGui.h"
-#include "platform/sdl/SceneRenderer.h"
+#include "platform/imgui/SceneRenderer.h"
 #include "state/Globals.h"
 
 using engine::GameObject;
@@ -98,6 +98,7 @@ struct Page {
         selector->items = {{"Basic"}, {"Standard"}, {"Detailed"}};
         selector->loop = false;
         dialog = &add(page, "settingAffirmation", 40, 300, 460, 300);
+        dialog->modal = true;
         dialog->addComponent<engine::Image>();
         auto& ok = add(dialog, "Ok", 20, 200, 200, 70).addComponent<engine::Button>();
         ok.operation = "saveAccuracySettings";
@@ -199,8 +200,8 @@ TEST(SceneRenderer, ADialogTakesThePagesClicksButAnAnimationNeverDoes) {
     h.click(p.eng, 30, 110);
     EXPECT_EQ(p.starts, 1) << "a shrinking look still takes its click";
 
-    // A button whose name speaks of confirming opens a dialog; it is none itself, and the
-    // controls drawn before it still take their clicks.
+    // A button whose name speaks of confirming opens a dialog; it is none itself (only a
+    // panel marked modal is), and the controls drawn before it still take their clicks.
     auto& leave = add(p.page, "confirmExitToHome", 20, 800, 200, 60).addComponent<engine::Button>();
     leave.operation = "confirmExitToHome";
     h.frame(p.eng);

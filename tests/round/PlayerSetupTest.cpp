@@ -1,7 +1,8 @@
 // The player page: how many players, then their names, keeping the players that exist.
 #include <gtest/gtest.h>
 
-#include "round/playerScript.h"
+#include "menu/MainMenuManager.h"
+#include "menu/playerScript.h"
 #include "state/player.h"
 #include "support/RoundFixture.h"
 
@@ -11,6 +12,7 @@ class PlayerSetup : public RoundFixture {
   protected:
     void SetUp() override {
         page = buildPlayerPage(nullptr);
+        page.players->namesEntered = [this] { menu->showPage(Globals::menuTab::chooseCat); };
         page.page->setActive(true);
         engine->frames(1);
         ps().setPlayerScreen();

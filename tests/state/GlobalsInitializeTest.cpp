@@ -30,3 +30,39 @@ TEST_F(GlobalsInitialize, StartsFromAnEmptyRunWithTheFirstShownAudioPlayer) {
     music->destroy();
     EXPECT_EQ(Globals::audioSource.get(), nullptr); // a weak handle, never dangling
 }
+
+// A run leaves members of every kind changed; Reset is what a new run finds, so a test that
+// starts after another sees nothing of it.
+TEST_F(GlobalsInitialize, ResetPutsEveryKindOfMemberBackToItsStartValue) {
+    startUp();
+    Globals::menuState = Globals::menuTab::settings;
+    Globals::currentState = Globals::State::endResults;
+    Globals::accuracy = Globals::Accuracy::Detailed;
+    Globals::globalMutexStart = Globals::zqVisuals = Globals::isRecording = true;
+    Globals::maxNumCategories = 1;
+    Globals::unloadableSounds.insert(100001);
+    Globals::isFinishedOriginalTask.store(true);
+    Globals::originalAmpList->push_back({});
+    Globals::playerList.push_back(nullptr);
+    ASSERT_NE(Globals::saveCounter, nullptr);
+    ASSERT_FALSE(Globals::audioClipDictionary.empty());
+
+    Globals::Reset();
+
+    EXPECT_EQ(Globals::menuState, Globals::menuTab::main);
+    EXPECT_EQ(Globals::currentState, Globals::State::Start);
+    EXPECT_EQ(Globals::accuracy, Globals::Accuracy::Standard);
+    EXPECT_FALSE(Globals::globalMutexStart || Globals::zqVisuals || Globals::isRecording);
+    EXPECT_EQ(Globals::maxNumCategories, 20);
+    EXPECT_EQ(Globals::curSoundUniqueID, 0);
+    EXPECT_EQ(Globals::startingLocUserAudioFiles, 100000);
+    EXPECT_TRUE(Globals::unloadableSounds.empty());
+    EXPECT_FALSE(Globals::isFinishedOriginalTask.load());
+    ASSERT_NE(Globals::originalAmpList, nullptr);
+    EXPECT_TRUE(Globals::originalAmpList->empty());
+    EXPECT_TRUE(Globals::playerList.empty());
+    EXPECT_TRUE(Globals::audioClipDictionary.empty());
+    EXPECT_EQ(Globals::defaultCat.get(), nullptr);
+    EXPECT_EQ(Globals::saveCounter, nullptr);
+    EXPECT_TRUE(Globals::persistentDataPath.empty());
+}

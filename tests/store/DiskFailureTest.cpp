@@ -136,17 +136,19 @@ class DiskFailure : public StoreFixture {
                            const std::function<void()>& recover) {
         const auto before = filesOf(dataDir.path());
         catalog.back()->catName = "Renamed";
-        EXPECT_FALSE(GameState().SaveCatalog(catalog));
-        EXPECT_TRUE(diskErrorPanel->activeSelf());
-        EXPECT_NE(diskErrorText->text.find(error), std::string::npos) << diskErrorText->text;
+        const SaveResult refused = GameState().SaveCatalog(catalog);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.why.find(error), std::string::npos) << refused.why;
         EXPECT_TRUE(log.has(LogLevel::Error, "SaveCatalog Error "));
 
         const int64_t next = Globals::GenUniqueID();
         EXPECT_EQ(next, userSound + 1);
         EXPECT_TRUE(log.has(LogLevel::Error, "SaveGameSetting Error - "));
+        // The counter's save has no caller to show it: it is told to the panel.
+        EXPECT_TRUE(diskErrorPanel->activeSelf());
         EXPECT_FALSE(SaveWav::Save2(std::to_string(next), toneClip("take", 0.5f)));
         Globals::tutorialFinished = true;
-        GameState().SaveGameSettings();
+        EXPECT_FALSE(GameState().SaveGameSettings());
 
         EXPECT_EQ(filesOf(dataDir.path()), before); // no temporary left, nothing changed
         EXPECT_EQ(catalog.back()->catName, "Renamed");
@@ -156,7 +158,7 @@ class DiskFailure : public StoreFixture {
         recover();
         diskErrorPanel->setActive(false);
         EXPECT_TRUE(GameState().SaveCatalog(catalog));
-        GameState().SaveGameSettings();
+        EXPECT_TRUE(GameState().SaveGameSettings());
         EXPECT_FALSE(diskErrorPanel->activeSelf());
         restart();
         EXPECT_EQ(namesOf(startUp()),

@@ -85,7 +85,7 @@ TEST_F(GameStateSounds, ReleasingBuiltInPlaceholderOrUnknownSoundsChangesNothing
     EXPECT_FALSE(std::filesystem::exists(soundFile(100000)));
 }
 
-TEST_F(GameStateSounds, FailedSavesShowTheDiskErrorPanelAndKeepEverything) {
+TEST_F(GameStateSounds, FailedSavesSayWhyAndKeepEverything) {
     auto catalog = startUp();
     const std::string before = readDocument("Catalog").dump();
     catalog.push_back(std::make_shared<Subsection>());
@@ -93,11 +93,11 @@ TEST_F(GameStateSounds, FailedSavesShowTheDiskErrorPanelAndKeepEverything) {
     Globals::accuracy = Globals::Accuracy::Basic;
     {
         FileSizeLimit full(64);
-        GameState().SaveCatalog(catalog);
-        EXPECT_TRUE(diskErrorPanel->activeSelf());
-        EXPECT_FALSE(diskErrorText->text.empty());
-        EXPECT_TRUE(log.has(LogLevel::Error, "SaveCatalog Error " + diskErrorText->text));
-        GameState().SaveGameSettings();
+        const SaveResult refused = GameState().SaveCatalog(catalog);
+        EXPECT_FALSE(refused);
+        EXPECT_FALSE(refused.why.empty());
+        EXPECT_TRUE(log.has(LogLevel::Error, "SaveCatalog Error " + refused.why));
+        EXPECT_FALSE(GameState().SaveGameSettings());
         EXPECT_TRUE(log.has(LogLevel::Error, "SaveGameSetting Error - "));
     }
     EXPECT_EQ(readDocument("Catalog").dump(), before);

@@ -286,10 +286,9 @@ TEST_F(SaveWriter, AFlushThatFailsKeepsTheOldFilesDropsWhatFollowsAndSaysSo) {
         EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
     // Nothing more is saved in this run (the live catalog still lists the sound), and saying
     // so is a failed save as any other; the next start saves again.
-    diskErrorPanel->setActive(false);
-    EXPECT_FALSE(GameState().SaveCatalog(catalog));
-    EXPECT_TRUE(diskErrorPanel->activeSelf());
-    EXPECT_NE(diskErrorText->text.find("started again"), std::string::npos) << diskErrorText->text;
+    const SaveResult refused = GameState().SaveCatalog(catalog);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.why.find("started again"), std::string::npos) << refused.why;
     EXPECT_EQ(fileBytes(dataDir.path() / "Catalog"), before);
     restart();
     startUp();

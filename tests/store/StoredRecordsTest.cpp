@@ -43,7 +43,7 @@ TEST(StoredSettings, MissingMembersLoadZeroAndValuesOutsideTheEnumerationsTheSta
         EXPECT_EQ(Globals::accuracy, c.accuracy);
         EXPECT_EQ(Globals::difficulty, c.difficulty);
     }
-    resetGlobals();
+    Globals::Reset();
 }
 
 TEST(StoredSettings, DocumentOfTheWrongShapeIsRefusedWhole) {
@@ -69,12 +69,12 @@ TEST(StoredSettings, CarryTheCounterVersionAndTutorialFlag) {
     Globals::settingsVersion = 3;
     Globals::tutorialFinished = true;
     saved.CopyGameSettings();
-    resetGlobals();
+    Globals::Reset();
     nlohmann::json(saved).get<GameSettings>().UpdateGameSettings();
     EXPECT_EQ(Globals::curSoundUniqueID, 100042);
     EXPECT_EQ(Globals::settingsVersion, 3);
     EXPECT_TRUE(Globals::tutorialFinished);
-    resetGlobals();
+    Globals::Reset();
 }
 
 TEST(StoredCatalog, RoundTripKeepsNamesColoursAndOrderOnly) {

@@ -60,13 +60,17 @@ TEST_F(UnreadableDocuments, ACatalogThatCannotBeReadIsLeftAloneAndTheGamePlaysTh
         waitForSounds();
         EXPECT_EQ(catalog[0]->questionList[0]->sound, defaults->subsec[0].questionList[0].sound);
 
-        // Every edit of this run is refused, said on the panel, and the game goes on.
+        // Every edit of this run is refused, saying why for the page to show, and the game
+        // goes on.
         diskErrorPanel->setActive(false);
         catalog.push_back(std::make_shared<Subsection>());
         catalog.back()->catName = "New";
-        EXPECT_FALSE(GameState().SaveCatalog(catalog));
+        const SaveResult refused = GameState().SaveCatalog(catalog);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.why.find((dataDir.path() / "Catalog").string()), std::string::npos)
+            << refused.why;
         EXPECT_TRUE(log.has(LogLevel::Error, "SaveCatalog Error "));
-        EXPECT_TRUE(panelNames("Catalog"));
+        EXPECT_FALSE(diskErrorPanel->activeSelf()) << "the store shows nothing itself";
         EXPECT_EQ(fs::symlink_status(dataDir.path() / "Catalog").type(), b.type);
         EXPECT_GT(Globals::GenUniqueID(), userSound);
         EXPECT_FALSE(Globals::globalMutex);

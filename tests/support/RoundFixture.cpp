@@ -67,27 +67,19 @@ std::shared_ptr<engine::AudioClip> clip(const std::string& name, const std::vect
 } // namespace testsound
 
 RoundFixture::RoundFixture() {
+    Globals::Reset();
     Globals::persistentDataPath = dataDir.path().string();
-    Globals::playerList.clear();
-    Globals::recordingList.clear();
-    Globals::currentState = Globals::State::Start;
     Globals::menuState = Globals::menuTab::disabled;
-    Globals::tutorialFinished = false;
-    Globals::accuracy = Globals::Accuracy::Standard;
-    Globals::difficulty = Globals::Difficulty::Easy;
-    for (bool* flag :
-         {&Globals::globalMutex, &Globals::globalMutexDelete, &Globals::globalMutexTransition,
-          &Globals::globalMutexStart, &Globals::globalMutexPlayer, &Globals::globalMutexSound,
-          &Globals::isRecording})
-        *flag = false;
     Globals::emptySound =
         engine::AudioClip::create("EmptySound", testsound::kRate / 10, 1, testsound::kRate);
 
     auto menuObject = make("Menu");
     menu = &menuObject->addComponent<MainMenuManager>();
     backgroundPlayer = &menuObject->addComponent<engine::AudioSource>();
-    menu->audioSourceBackground = backgroundPlayer;
-    menu->backgroundClip = testsound::clip("Music", testsound::cuckoo(2.0));
+    auto& music = menuObject->addComponent<MenuMusic>();
+    music.audioSourceBackground = backgroundPlayer;
+    music.backgroundClip = testsound::clip("Music", testsound::cuckoo(2.0));
+    menu->music = &music;
     originalPlayer = &make("OriginalPlayer")->addComponent<engine::AudioSource>();
     Globals::origionalAudioSource = originalPlayer;
     Globals::audioSource = originalPlayer;
@@ -99,15 +91,17 @@ RoundFixture::RoundFixture() {
     Globals::nextPlayerUI = next.get();
 
     layout = buildRoundLayout(nullptr);
+    layout.loop->host.roundLeft = [this](RoundHost::LeftFor next) {
+        menu->showPageAfterRound(next);
+    };
+    layout.loop->music = &music;
+    for (auto* slot : scene().components<AudioRecorder>(true))
+        slot->music = &music;
     engine->frames(1);
 }
 
 RoundFixture::~RoundFixture() {
-    Globals::playerList.clear();
-    Globals::recordingList.clear();
-    Globals::currentQuiz.reset();
-    Globals::currentQuestion.reset();
-    Globals::emptySound.reset();
+    Globals::Reset();
 }
 
 void RoundFixture::addPlayers(const std::vector<std::string>& names) {

@@ -15,47 +15,8 @@
 #include "state/AudioClipFile.h"
 #include "state/Subsection.h"
 #include "state/player.h"
+#include "store/GameStart.h"
 #include "store/SavedSoundLoader.h"
-
-void resetGlobals() {
-    Globals::curSoundUniqueID = 0;
-    Globals::settingsVersion = 1;
-    Globals::accuracy = Globals::Accuracy::Standard;
-    Globals::difficulty = Globals::Difficulty::Easy;
-    Globals::recordingList.clear();
-    Globals::currentState = Globals::State::Start;
-    Globals::menuState = Globals::menuTab::main;
-    Globals::currentQuestion.reset();
-    Globals::currentQuiz.reset();
-    Globals::audioSource.reset();
-    Globals::origionalAudioSource.reset();
-    Globals::playingAudioRecorder.reset();
-    Globals::activeAudioRecorder.reset();
-    Globals::playerIndex = 0;
-    Globals::playerList.clear();
-    Globals::originalAmpList = std::make_shared<std::vector<Amplitudes>>();
-    Globals::isFinishedOriginalTask.store(false);
-    Globals::originalSoundSpectrumData.reset();
-    Globals::defaultCat.reset();
-    Globals::secretCat.reset();
-    Globals::numRandomQuestions = 3;
-    Globals::startingLocUserAudioFiles = 100000;
-    Globals::persistentDataPath.clear();
-    Globals::dataPath.clear();
-    Globals::chooseAll = Globals::globalMutex = Globals::globalMutexDelete = false;
-    Globals::globalMutexTransition = Globals::globalMutexStart = Globals::globalMutexPlayer = false;
-    Globals::globalMutexSound = Globals::zqVisuals = Globals::isRecording = false;
-    Globals::audioClipDictionary.clear();
-    Globals::defaultAudioClip.reset();
-    Globals::defaultEmptyAudioClip.reset();
-    Globals::tutorialFinished = false;
-    Globals::originalSoundTask = {};
-    Globals::nextPlayerUI.reset();
-    Globals::emptySound.reset();
-    Globals::problemLoadingSavedSounds = false;
-    Globals::diskErrorConfigUI.reset();
-    Globals::diskErrorConfigTextUI.reset();
-}
 
 std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float seconds, int hz,
                                             int channels, float amp) {
@@ -115,14 +76,14 @@ const std::vector<DocumentBlocker> kDocumentBlockers = {
 };
 
 StoreFixture::StoreFixture() {
-    resetGlobals();
+    Globals::Reset();
     buildScene();
 }
 
 StoreFixture::~StoreFixture() {
     engine.reset();
     engine::TaskPool::waitAll();
-    resetGlobals();
+    Globals::Reset();
 }
 
 void StoreFixture::buildScene() {
@@ -152,30 +113,26 @@ void StoreFixture::buildScene() {
 }
 
 GameState::Catalog StoreFixture::startUp() {
-    Globals::Initialize();
-    Globals::defaultCat = defaults;
-    Globals::secretCat = secret;
-    Globals::emptySound = emptyClip;
-    Globals::diskErrorConfigUI = diskErrorPanel;
-    Globals::diskErrorConfigTextUI = diskErrorText;
-    Globals::problemLoadingSavedSounds = false;
-    for (auto [id, clip] :
-         {std::pair{int64_t{1}, newSoundClip}, std::pair{int64_t{2}, emptyClip}}) {
-        auto entry = std::make_shared<AudioClipFile>();
-        entry->uniqueID = id;
-        entry->sound = clip;
-        entry->referenceCount = 10;
-        Globals::audioClipDictionary[id] = entry;
-    }
-    Globals::defaultAudioClip = Globals::audioClipDictionary[1];
-    Globals::defaultEmptyAudioClip = Globals::audioClipDictionary[2];
-    return GameState().InitiatlizeGameSettings();
+    StartingScene scene;
+    scene.defaultCat = defaults;
+    scene.secretCat = secret;
+    scene.newSound = newSoundClip;
+    scene.emptySound = emptyClip;
+    scene.diskErrorConfigUI = diskErrorPanel;
+    scene.diskErrorConfigTextUI = diskErrorText;
+    // As the menu shows them: on the panel of the shared state.
+    scene.tellDiskError = [](const std::string& why) {
+        if (auto* panel = Globals::diskErrorConfigUI.get()) panel->setActive(true);
+        if (auto* label = Globals::diskErrorConfigTextUI.get()) label->text = why;
+    };
+    gameStart::takeScene(scene);
+    return gameStart::openCatalog(scene);
 }
 
 void StoreFixture::restart() {
     engine.reset();
     engine::TaskPool::waitAll();
-    resetGlobals();
+    Globals::Reset();
     engine = std::make_unique<engine::Engine>();
     buildScene();
 }

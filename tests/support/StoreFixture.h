@@ -13,9 +13,6 @@
 #include "store/GameState.h"
 #include "support/EngineFixture.h"
 
-// Puts every member of Globals back to its value at program start.
-void resetGlobals();
-
 // A sound of `seconds` at 440 Hz and amplitude `amp` (loud enough that trimming keeps it).
 std::shared_ptr<engine::AudioClip> toneClip(const std::string& name, float seconds, int hz = 44100,
                                             int channels = 1, float amp = 0.5f);
@@ -45,8 +42,8 @@ class StoreFixture : public EngineFixture {
     StoreFixture();
     ~StoreFixture() override;
 
-    // Initialize, the scene references, the built-in entries 1 and 2 (count 10 each), and
-    // GameState::InitiatlizeGameSettings; returns the catalog to use.
+    // The game's start (gameStart) with this scene: the shared state initialised with its
+    // references, the built-in entries 1 and 2, the catalog from the store; returns it.
     GameState::Catalog startUp();
     // A new run on the same data folder: a new engine, Globals as at program start.
     void restart();
