@@ -181,6 +181,8 @@ export function startTests({ url, siteDir, chromiumPath, microphone, picture }) 
       const warm = Date.now() - t0;
       await second.close();
       proxy.hang = true;
+      // Connections kept alive from before would still answer: the browser opens new ones.
+      for (const c of proxy.sockets) c.destroy();
       const third = await context.newPage();
       t0 = Date.now();
       await third.goto(proxy.url, { timeout: 30000 });
