@@ -118,6 +118,13 @@ export class WebGame {
     for (const [i, who] of players.entries()) {
       await this.waitFor('TransitionPlayer', who, 60000);
       await this.waitForText('Next player', false, 20000);
+      // The next player's card has left and the turn's page is live: what the player now sees.
+      await this.until(async () => {
+        const m = await this.map();
+        const play = m && this.pick(m, 'playSound', '');
+        return m && !(m.cards || []).some((c) => c.path.includes('playerTransitionUI')) &&
+               play && play.enabled !== false;
+      }, 20000, 'the next player\'s card to go');
       // A turn begins with the sound: nothing to record before it was heard, and the page
       // names the category played.
       if (await this.find('record')) throw new Error('a record button before the sound was heard');
