@@ -42,7 +42,7 @@ const std::map<std::string, Guards>& table() {
         // Menu navigation and the game's set-up. The starts send their usage events first.
         add({"setMenu"}, {&G::globalMutexStart}, gate);
         add({"StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart}, own);
-        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart}, own);
+        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart}, gate);
         add({"ChooseQuestions"}, {&G::globalMutex}, gate);
         // The categories page. A merge first closes the question of a deletion.
         add({"addCat", "removeCategories", "enablePopDelayed"}, {&G::globalMutex}, gate);
