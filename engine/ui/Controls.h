@@ -65,7 +65,6 @@ class HorizontalSelector : public ComponentBase<HorizontalSelector> {
     };
     std::vector<Item> items;
     int index = 0;
-    int defaultIndex = 0;
     bool loop = true; // stepping past an end wraps round
     std::function<void(int)> onValueChanged;
     std::string fieldName;
