@@ -32,13 +32,15 @@ const std::map<std::string, Guards>& table() {
         // The round.
         add({"backToHome", "confirmExitToHome"}, {&G::globalMutex, &G::globalMutexTransition}, own);
         add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex}, own);
-        add({"RedoQuiz", "PlayAgain"}, {&G::globalMutex}, own);
+        // A replay lets its guard go before the state change it starts, which takes it again.
+        add({"RedoQuiz"}, {&G::globalMutex}, own);
+        add({"PlayAgain"}, {&G::globalMutex}, gate);
         add({"changeState"}, {&G::globalMutex, &G::isRecording}, own);
-        add({"TransitionPlayer"}, {&G::globalMutexPlayer}, own);
+        add({"TransitionPlayer"}, {&G::globalMutexPlayer}, gate);
         add({"record"}, {&G::globalMutexPlayer, &G::globalMutexTransition}, own);
         add({"playSound"}, {&G::globalMutexTransition}, own);
         // The player page.
-        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart}, own);
+        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart}, gate);
         // Menu navigation and the game's set-up. The starts send their usage events first.
         add({"setMenu"}, {&G::globalMutexStart}, gate);
         add({"StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart}, own);
