@@ -29,7 +29,9 @@ const std::map<std::string, Guards>& table() {
                 t[op] = Guards{flags, ownCheck};
         };
         const bool own = true, gate = false;
-        // The round.
+        // The round keeps its own checks: leaving closes its question even when it is refused,
+        // the round's own steps change its state too, playing tests a flag it does not take,
+        // and the recorder and the way home are also driven directly (by their tests).
         add({"backToHome", "confirmExitToHome"}, {&G::globalMutex, &G::globalMutexTransition}, own);
         add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex}, own);
         // A replay lets its guard go before the state change it starts, which takes it again.
