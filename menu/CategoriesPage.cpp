@@ -9,6 +9,7 @@
 #include "menu/LoadingSoundsNotice.h"
 #include "menu/MenuNavigation.h"
 #include "menu/SubsectionUI.h"
+#include "state/ControlGuards.h"
 #include "store/CatalogEdits.h"
 
 namespace {
@@ -76,8 +77,6 @@ void CategoriesPage::clearCategories() {
 }
 
 void CategoriesPage::addCat() {
-    if (Globals::globalMutex) return;
-    engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     const auto r = catalogEdits::addCat(catalog_, "Untitled", randomTileColor());
     if (r.outcome == catalogEdits::Outcome::catalogFull) {
         numberOfSupportedCategoriesUI->setActive(true);
@@ -100,6 +99,8 @@ std::shared_ptr<Subsection> CategoriesPage::addCat(const std::string& catName,
 
 void CategoriesPage::mergeCategories() {
     using catalogEdits::Outcome;
+    // The question of a deletion closes even when the merge is refused, so this press checks
+    // its guard itself.
     confirmDeleteCategories->setActive(false);
     if (Globals::globalMutex) return;
     engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
@@ -129,8 +130,6 @@ void CategoriesPage::mergeCategories() {
 }
 
 void CategoriesPage::removeCategories() {
-    if (Globals::globalMutex) return;
-    engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     confirmDeleteCategories->setActive(false);
     confirmPopUp_->setActive(false);
     const auto chosen = chosenCategories(catalog_);

@@ -13,6 +13,7 @@
 #include "menu/MenuRows.h"
 #include "menu/QuestionUI.h"
 #include "state/AudioClipFile.h"
+#include "state/ControlGuards.h"
 #include "store/CatalogEdits.h"
 #include "store/CatalogLimits.h"
 
@@ -108,8 +109,7 @@ bool CategorySoundsPage::popupRecords() const {
 }
 
 void CategorySoundsPage::addOne() {
-    if (Globals::globalMutex || popupRecords()) return;
-    engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
+    if (popupRecords()) return;
     if (editedSubsection && limits::categoryFull(editedSubsection->questionList.size())) {
         numberOfSupportedSoundsInCategoryAddUI->setActive(true);
         return;
@@ -148,13 +148,6 @@ void CategorySoundsPage::closeEditablePopUp() {
 }
 
 void CategorySoundsPage::saveAndCloseEditablePopUp() {
-    if (Globals::globalMutex) return;
-    engine::FlagGuard mutex = engine::FlagGuard::set(Globals::globalMutex);
-    if (Globals::globalMutexStart) return;
-    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
-    if (Globals::globalMutexSound) return;
-    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
-
     // A take still being recorded ends as its stop press would end it: trimmed, and not
     // played back as the popup closes.
     if (auto* rec = popupRecorder(changesUI); rec && rec->isRecording) {
@@ -184,10 +177,8 @@ void CategorySoundsPage::saveAndCloseEditablePopUp() {
 
     clearSubsectionQuestions();
     // The page is rebuilt after its pause; until then the save's guards stay taken.
-    std::vector<engine::FlagGuard> held;
-    held.push_back(std::move(mutex));
-    held.push_back(std::move(start));
-    editCatagory(editedSubsection, std::move(held));
+    editCatagory(editedSubsection,
+                 ControlGuards::handOn({&Globals::globalMutex, &Globals::globalMutexStart}));
     currentQuestion.reset();
     if (r.outcome == Outcome::writeFailed) throw std::runtime_error("SavingAudioClipsProblem");
     if (r.outcome == Outcome::nothingRecorded && nothingRecordedUI) {
@@ -201,10 +192,6 @@ void CategorySoundsPage::saveAndCloseEditablePopUp() {
 }
 
 void CategorySoundsPage::remove() {
-    if (Globals::globalMutexStart) return;
-    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
-    if (Globals::globalMutexSound) return;
-    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     confirmDeleteSound->setActive(false);
     confirmPopUp_->setActive(false);
     if (!editedSubsection) return;
@@ -233,7 +220,7 @@ void CategorySoundsPage::remove() {
     clearSubsectionQuestions();
     // The page is rebuilt after its pause; until then the deletion's guards stay taken.
     std::vector<engine::FlagGuard> held;
-    held.push_back(std::move(start));
+    held.push_back(ControlGuards::handOn(Globals::globalMutexStart));
     if (!Globals::globalMutex) held.push_back(engine::FlagGuard::set(Globals::globalMutex));
     editCatagory(editedSubsection, std::move(held));
 }
@@ -262,10 +249,6 @@ void CategorySoundsPage::stopSoundIfPlaying() {
 }
 
 void CategorySoundsPage::exitSub() {
-    if (Globals::globalMutexStart) return;
-    engine::FlagGuard start = engine::FlagGuard::set(Globals::globalMutexStart);
-    if (Globals::globalMutexSound) return;
-    engine::FlagGuard sound = engine::FlagGuard::set(Globals::globalMutexSound);
     if (auto* s = Globals::audioSource.get()) s->stop();
     nav_.musicOn();
     clearSubsectionQuestions();

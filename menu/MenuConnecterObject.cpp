@@ -1,4 +1,5 @@
 #include "menu/MenuConnecterObject.h"
+#include "state/ControlGuards.h"
 
 #include "engine/Ui.h"
 #include "menu/MainMenuManager.h"
@@ -10,8 +11,7 @@ void MenuConnecterObject::awake() {
 }
 
 void MenuConnecterObject::setMenu() {
-    if (Globals::globalMutexStart) return;
-    auto transition = menuTransition(engine::FlagGuard::set(Globals::globalMutexStart));
+    auto transition = menuTransition(ControlGuards::handOn(Globals::globalMutexStart));
     if (auto* menu = MainMenuManager::find())
         menu->changePageLater(*this, std::move(transition));
     else

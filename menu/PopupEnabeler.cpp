@@ -1,4 +1,5 @@
 #include "menu/PopupEnabeler.h"
+#include "state/ControlGuards.h"
 
 #include "menu/ControlBinding.h"
 #include "menu/MainMenuManager.h"
@@ -24,8 +25,7 @@ void PopupEnabeler::showAfresh() {
 }
 
 void PopupEnabeler::enablePopDelayed() {
-    if (Globals::globalMutex) return;
-    startSequence(delayedPop(engine::FlagGuard::set(Globals::globalMutex)));
+    startSequence(delayedPop(ControlGuards::handOn(Globals::globalMutex)));
 }
 
 engine::Sequence PopupEnabeler::delayedPop(engine::FlagGuard mutex) {

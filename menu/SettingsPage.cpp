@@ -17,7 +17,6 @@ void fillSelector(engine::HorizontalSelector* selector, const std::vector<E>& va
     for (size_t i = 0; i < selector->items.size() && i < values.size(); ++i)
         selector->items[i].title = Globals::nameOf(values[i]);
     selector->index = static_cast<int>(current);
-    selector->defaultIndex = static_cast<int>(current);
     selector->updateUI();
 }
 

@@ -14,6 +14,7 @@
 #include "menu/QuestionUI.h"
 #include "menu/SetupPage.h"
 #include "round/MainGameLoop.h"
+#include "state/ControlGuards.h"
 #include "store/CatalogLimits.h"
 
 namespace {
@@ -166,8 +167,7 @@ void SetupPage::showSetupAgain() {
 }
 
 void SetupPage::ChooseQuestions() {
-    if (Globals::globalMutex) return;
-    auto mutex = engine::FlagGuard::set(Globals::globalMutex);
+    auto mutex = ControlGuards::handOn(Globals::globalMutex);
     gameSetupRandomSoundsUI->setActive(false);
     ClearChooseQuestions();
     nav_.changePageLater(waitforChoose(std::move(mutex)));

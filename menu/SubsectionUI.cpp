@@ -23,16 +23,13 @@ void SubsectionUI::toggleOff() {
 }
 
 void SubsectionUI::editPage() {
-    if (!openCategory || Globals::globalMutex || Globals::globalMutexStart) return;
-    Globals::globalMutex = true; // both released by the edit page's wait
-    Globals::globalMutexStart = true;
-    openCategory(subsec);
+    // The press took both guards; the edit page's wait holds them on and releases them.
+    if (openCategory) openCategory(subsec);
 }
 
 void SubsectionUI::chooseSub() {
-    if (!setUpGame || Globals::globalMutexStart || Globals::globalMutex) return;
-    Globals::globalMutexStart = true; // both released by the set-up page's wait
-    Globals::globalMutex = true;
+    // The press took both guards; the set-up page's wait holds them on and releases them.
+    if (!setUpGame) return;
     auto pool = std::make_shared<Subsection>();
     // The round names the category it plays.
     if (subsec) {
@@ -43,9 +40,7 @@ void SubsectionUI::chooseSub() {
 }
 
 void SubsectionUI::chooseAll() {
-    if (!setUpGame || !catalog || Globals::globalMutexStart || Globals::globalMutex) return;
-    Globals::globalMutexStart = true;
-    Globals::globalMutex = true;
+    if (!setUpGame || !catalog) return;
     subsec = std::make_shared<Subsection>();
     Globals::chooseAll = true;
     const bool hard = Globals::difficulty == Globals::Difficulty::Hard;

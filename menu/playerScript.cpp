@@ -56,9 +56,6 @@ void playerScript::setPlayerScreen() {
 }
 
 void playerScript::validateNumOfPlayers() {
-    if (Globals::globalMutexStart) return;
-    Globals::globalMutexStart = true;
-    engine::FlagGuard guard(Globals::globalMutexStart);
     if (countField && acceptedCount(countField->text))
         EnterNameScreen();
     else
@@ -89,10 +86,6 @@ void playerScript::EnterNameScreen() {
 }
 
 void playerScript::SetNameScreen() {
-    if (Globals::globalMutexStart) return;
-    Globals::globalMutexStart = true;
-    engine::FlagGuard guard(Globals::globalMutexStart);
-
     // A name is taken as typed; only the empty text counts as empty.
     const std::string typed = playerName ? playerName->text : std::string();
     if (static_cast<size_t>(curPlayerNum) >= Globals::playerList.size()) {

@@ -236,9 +236,6 @@ void MainGameLoop::performPlayerTransition() {
 }
 
 void MainGameLoop::TransitionPlayer() {
-    if (Globals::globalMutexPlayer) return;
-    Globals::globalMutexPlayer = true;
-    engine::FlagGuard guard(Globals::globalMutexPlayer);
     // A player who has not recorded cannot go on.
     if (playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
         records[playerIndex] && records[playerIndex]->soundRecorded)

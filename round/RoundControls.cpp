@@ -129,9 +129,6 @@ void MainGameLoop::RedoQuiz() {
 }
 
 void MainGameLoop::PlayAgain() {
-    if (Globals::globalMutex) return;
-    Globals::globalMutex = true;
-    engine::FlagGuard guard(Globals::globalMutex);
     setShown(finalResultsUI, false);
     Globals::currentState = Globals::State::Start;
     if (host.roundLeft) host.roundLeft(RoundHost::LeftFor::chooseCategory);

@@ -11,12 +11,15 @@
 #include "scene/MenuPages.h"
 #include "scene/RoundLayout.h"
 #include "scene/Style.h"
+#include "state/ControlGuards.h"
 
 void buildGameScene(engine::Engine& engine) {
     engine::Engine::SceneBuild build;
 
     // The log hook first: it is in place before any start-up step runs.
     engine::GameObject::create("Diagnostics")->addComponent<ExceptionManager>();
+    // Every press passes the guards of its operation.
+    engine::ui::setPressGate(ControlGuards::pass);
 
     auto& menuObject = *engine::GameObject::create("MenuManager");
     auto& original =

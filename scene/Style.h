@@ -53,7 +53,6 @@ struct Spacing {
     float margin = 20;   // from the canvas edge
     float target = 56;   // the least height and width of a touch target (48 and more)
     float headerH = 100; // the header bar of a menu page
-    float controlH = 72; // an ordinary button
 };
 
 struct Radii {
@@ -122,7 +121,6 @@ enum class Icon : unsigned {
     Record = 0xf130, // microphone
     Stop = 0xf04d,
     Play = 0xf04b,
-    Pause = 0xf04c,
     Back = 0xf053, // chevron left
     Edit = 0xf040, // pencil
     Delete = 0xf1f8,
@@ -144,7 +142,6 @@ enum class Icon : unsigned {
     Chart = 0xf080,
     Close = 0xf00d,
     Folder = 0xf07b,
-    Star = 0xf005,
     ArrowRight = 0xf061,
     ChevronUp = 0xf077,
     ChevronDown = 0xf078,

@@ -1,8 +1,7 @@
 #include "state/ControlGuards.h"
 
-#include <initializer_list>
 #include <map>
-#include <vector>
+#include <optional>
 
 #include "state/Globals.h"
 
@@ -12,54 +11,124 @@ namespace {
 
 using G = Globals;
 
-// The flags each handler tests, as its own code tests them. A control that only opens the
-// question of a guarded one (a "Delete" that asks first, the round's "Leave") goes by the
-// guards of the answer.
-const std::map<std::string, std::vector<const bool*>>& table() {
-    static const std::map<std::string, std::vector<const bool*>> guards = [] {
-        std::map<std::string, std::vector<const bool*>> t;
-        auto add = [&t](std::initializer_list<const char*> ops,
-                        std::initializer_list<const bool*> flags) {
+struct Guards {
+    std::vector<bool*> flags;
+    // The gate lets its presses through: the operation tests its flags itself, or it only
+    // asks the question whose answer is guarded.
+    bool ownCheck = false;
+};
+
+// The flags each handler tests. A control that only opens the question of a guarded one (a
+// "Delete" that asks first, the round's "Leave") goes by the guards of the answer.
+const std::map<std::string, Guards>& table() {
+    static const std::map<std::string, Guards> guards = [] {
+        std::map<std::string, Guards> t;
+        auto add = [&t](std::initializer_list<const char*> ops, std::initializer_list<bool*> flags,
+                        bool ownCheck) {
             for (const char* op : ops)
-                t[op] = flags;
+                t[op] = Guards{flags, ownCheck};
         };
-        // The round.
-        add({"backToHome", "confirmExitToHome"}, {&G::globalMutex, &G::globalMutexTransition});
-        add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex});
-        add({"RedoQuiz", "PlayAgain"}, {&G::globalMutex});
-        add({"changeState"}, {&G::globalMutex, &G::isRecording});
-        add({"TransitionPlayer"}, {&G::globalMutexPlayer});
-        add({"record"}, {&G::globalMutexPlayer, &G::globalMutexTransition});
-        add({"playSound"}, {&G::globalMutexTransition});
+        const bool own = true, gate = false;
+        // The round keeps its own checks: leaving closes its question even when it is refused,
+        // the round's own steps change its state too, playing tests a flag it does not take,
+        // and the recorder and the way home are also driven directly (by their tests).
+        add({"backToHome", "confirmExitToHome"}, {&G::globalMutex, &G::globalMutexTransition}, own);
+        add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex}, own);
+        // A replay lets its guard go before the state change it starts, which takes it again.
+        add({"RedoQuiz"}, {&G::globalMutex}, own);
+        add({"PlayAgain"}, {&G::globalMutex}, gate);
+        add({"changeState"}, {&G::globalMutex, &G::isRecording}, own);
+        add({"TransitionPlayer"}, {&G::globalMutexPlayer}, gate);
+        add({"record"}, {&G::globalMutexPlayer, &G::globalMutexTransition}, own);
+        add({"playSound"}, {&G::globalMutexTransition}, own);
         // The player page.
-        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart});
-        // Menu navigation and the game's set-up.
-        add({"setMenu", "StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart});
-        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart});
-        add({"ChooseQuestions"}, {&G::globalMutex});
-        // The categories page.
-        add({"addCat", "mergeCategories", "removeCategories", "askDeleteCategories",
-             "enablePopDelayed"},
-            {&G::globalMutex});
+        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart}, gate);
+        // Menu navigation and the game's set-up. The starts send their usage events first.
+        add({"setMenu"}, {&G::globalMutexStart}, gate);
+        add({"StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart}, own);
+        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart}, gate);
+        add({"ChooseQuestions"}, {&G::globalMutex}, gate);
+        // The categories page. A merge first closes the question of a deletion.
+        add({"addCat", "removeCategories", "enablePopDelayed"}, {&G::globalMutex}, gate);
+        add({"askDeleteCategories"}, {&G::globalMutex}, own);
+        add({"mergeCategories"}, {&G::globalMutex}, own);
         // A category's page and its sound popup.
-        add({"addOne"}, {&G::globalMutex});
-        add({"remove", "askDeleteSounds", "exitSub"}, {&G::globalMutexStart, &G::globalMutexSound});
+        add({"addOne"}, {&G::globalMutex}, gate);
+        add({"remove", "exitSub"}, {&G::globalMutexStart, &G::globalMutexSound}, gate);
+        add({"askDeleteSounds"}, {&G::globalMutexStart, &G::globalMutexSound}, own);
         add({"saveAndCloseEditablePopUp"},
-            {&G::globalMutex, &G::globalMutexStart, &G::globalMutexSound});
+            {&G::globalMutex, &G::globalMutexStart, &G::globalMutexSound}, gate);
         return t;
     }();
     return guards;
 }
 
+const Guards* guardsOf(const std::string& operation) {
+    const auto& t = table();
+    auto it = t.find(operation);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+// The flags of the press being handled, while its handler runs.
+struct Taken {
+    std::vector<bool*> flags;
+    std::vector<std::optional<engine::FlagGuard>> guards;
+};
+std::vector<Taken*>& pressesUnderWay() {
+    static std::vector<Taken*> presses;
+    return presses;
+}
+
 } // namespace
 
 bool held(const std::string& operation) {
-    const auto& t = table();
-    auto it = t.find(operation);
-    if (it == t.end()) return false;
-    for (const bool* flag : it->second)
+    const Guards* g = guardsOf(operation);
+    if (!g) return false;
+    for (const bool* flag : g->flags)
         if (*flag) return true;
     return false;
+}
+
+void pass(const std::string& operation, const std::function<void()>& handler) {
+    const Guards* g = guardsOf(operation);
+    if (!g || g->ownCheck) {
+        handler();
+        return;
+    }
+    if (held(operation)) return;
+    Taken taken;
+    for (bool* flag : g->flags) {
+        taken.flags.push_back(flag);
+        taken.guards.emplace_back(engine::FlagGuard::set(*flag));
+    }
+    auto& presses = pressesUnderWay();
+    presses.push_back(&taken);
+    struct Leave {
+        std::vector<Taken*>& presses;
+        ~Leave() { presses.pop_back(); }
+    } leave{presses};
+    handler();
+}
+
+engine::FlagGuard handOn(bool& flag) {
+    auto& presses = pressesUnderWay();
+    if (!presses.empty()) {
+        Taken& taken = *presses.back();
+        for (std::size_t i = 0; i < taken.flags.size(); ++i)
+            if (taken.flags[i] == &flag && taken.guards[i]) {
+                engine::FlagGuard g = std::move(*taken.guards[i]);
+                taken.guards[i].reset();
+                return g;
+            }
+    }
+    return engine::FlagGuard::set(flag);
+}
+
+std::vector<engine::FlagGuard> handOn(std::initializer_list<bool*> flags) {
+    std::vector<engine::FlagGuard> kept;
+    for (bool* flag : flags)
+        kept.push_back(handOn(*flag));
+    return kept;
 }
 
 } // namespace ControlGuards

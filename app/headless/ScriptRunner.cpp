@@ -139,7 +139,6 @@ void ScriptRunner::run(std::istream& script) {
 }
 
 void ScriptRunner::runLine(const std::string& line, int lineNo) {
-    line_ = lineNo;
     std::vector<Word> w;
     try {
         w = splitLine(line);

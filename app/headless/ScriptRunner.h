@@ -66,7 +66,6 @@ class ScriptRunner {
     engine::Engine& engine_;
     std::ostream& out_;
     std::filesystem::path dir_;
-    int line_ = 0;
 };
 
 // The state as one JSON object (see the README).

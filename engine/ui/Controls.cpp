@@ -54,9 +54,29 @@ template <class C> bool usable(const C& c) {
 }
 } // namespace
 
+namespace {
+PressGate& pressGate() {
+    static PressGate gate;
+    return gate;
+}
+} // namespace
+
+void setPressGate(PressGate gate) {
+    pressGate() = std::move(gate);
+}
+
 bool press(Button& b) {
     if (!usable(b)) return false;
-    if (b.onClick) guarded(b.operation.empty() ? "Button" : b.operation.c_str(), b.onClick);
+    if (!b.onClick) return true;
+    // The handler may hide or destroy its own button: what it needs is copied first.
+    const std::string operation = b.operation;
+    const std::function<void()> handler = b.onClick;
+    guarded(operation.empty() ? "Button" : operation.c_str(), [&] {
+        if (const auto& gate = pressGate())
+            gate(operation, handler);
+        else
+            handler();
+    });
     return true;
 }
 

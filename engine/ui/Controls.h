@@ -65,7 +65,6 @@ class HorizontalSelector : public ComponentBase<HorizontalSelector> {
     };
     std::vector<Item> items;
     int index = 0;
-    int defaultIndex = 0;
     bool loop = true; // stepping past an end wraps round
     std::function<void(int)> onValueChanged;
     std::string fieldName;
@@ -91,6 +90,11 @@ namespace ui {
 // disabled or not interactable (nothing happens then); handler errors are logged as
 // exceptions and end only the handler.
 bool press(Button& b);
+// Every press runs its handler through the gate, given the button's operation; the game sets
+// it once, where its scene is built. Without one a press runs the handler itself.
+using PressGate =
+    std::function<void(const std::string& operation, const std::function<void()>& handler)>;
+void setPressGate(PressGate gate);
 bool setToggle(Toggle& t, bool on);
 // Types text (made valid UTF-8, cut to characterLimit), calls onValueChanged, then onEndEdit.
 bool enterText(InputField& f, const std::string& text);

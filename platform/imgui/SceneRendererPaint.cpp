@@ -173,7 +173,6 @@ float SceneRenderer::leastPx() const {
 
 void SceneRenderer::paint(Item& item, ImDrawList& dl) {
     const GameObject& o = *item.o;
-    const auto& l = ctx_->layout;
     const ImGuiIO& io = ImGui::GetIO();
     if (item.backdrop) {
         dl.AddRectFilled(ImVec2(0, 0), io.DisplaySize, paint::col(P.scrim, item.alpha));
@@ -198,7 +197,6 @@ void SceneRenderer::paint(Item& item, ImDrawList& dl) {
         paintPanel(item, dl);
     if (!o.getComponent<engine::Button>() && !o.getComponent<engine::HorizontalSelector>())
         if (const auto* t = o.getComponent<engine::Text>()) paintText(item, dl, *t);
-    (void)l;
     dl.PopClipRect();
 }
 
@@ -629,9 +627,6 @@ void SceneRenderer::paintSelector(Item& item, ImDrawList& dl,
     for (int i = 0; i < n; ++i) {
         const ImVec2 sa(a.x + w * static_cast<float>(i), a.y), sb(sa.x + w, b.y);
         const bool on = i == sel.index;
-        ImDrawFlags corners = ImDrawFlags_RoundCornersNone;
-        if (i == 0) corners |= ImDrawFlags_RoundCornersLeft;
-        if (i == n - 1) corners |= ImDrawFlags_RoundCornersRight;
         if (on)
             dl.AddRectFilled(ImVec2(sa.x + 4 * s, sa.y + 4 * s), ImVec2(sb.x - 4 * s, sb.y - 4 * s),
                              paint::col(P.header, alpha), radius - 4 * s);
@@ -643,7 +638,6 @@ void SceneRenderer::paintSelector(Item& item, ImDrawList& dl,
         const paint::Ink where = paint::text(dl, bold, style::kType.label * s, sa, sb, title,
                                              paint::col(ink, alpha), engine::TextAlign::Center);
         note(item, title, style::kType.label, ink, on ? P.header : P.surface, where);
-        (void)corners;
     }
     dl.AddRect(a, b, paint::col(P.header, alpha), radius, 0, 2.5f * s);
     if (item.focused) paint::focusRing(dl, a, b, radius, s, alpha);

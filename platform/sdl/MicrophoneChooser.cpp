@@ -43,7 +43,6 @@ void MicrophoneChooser::refresh(const std::vector<std::string>& devices) {
         if (s->items[i].title == chosen) s->index = static_cast<int>(i);
     // A chosen device that went away shows as the default (which the capture then uses);
     // the choice itself stays, for when it is plugged in again.
-    s->defaultIndex = 0;
     s->updateUI();
 }
 

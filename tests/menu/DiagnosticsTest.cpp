@@ -27,6 +27,9 @@ TEST_F(Diagnostics, AHandlerThatThrowsIsReportedFreesTheGuardsAndTheControlsWork
     Globals::isRecording = true;
     auto* add = engine::ui::findButton(scene(), "setMenu");
     ASSERT_TRUE(add);
+    // A control of no guards of its own, so that the press reaches the handler while the
+    // flags are held.
+    add->operation = "brokenControl";
     add->onClick = [] { throw std::runtime_error("broken handler"); };
     ASSERT_TRUE(engine::ui::press(*add));
     EXPECT_TRUE(log.has(engine::LogLevel::Exception, "broken handler"));

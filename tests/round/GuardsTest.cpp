@@ -158,7 +158,7 @@ TEST_F(RoundGuards, ReplayAndNewGameFromTheFinalRanking) {
 
     Globals::globalMutex = true;
     loop().RedoQuiz();
-    loop().PlayAgain();
+    ASSERT_TRUE(press("PlayAgain"));
     EXPECT_EQ(Globals::currentState, State::endResults) << "refused while a change runs";
     Globals::globalMutex = false;
 

@@ -101,15 +101,20 @@ TEST_F(PlayerSetup, ExistingPlayersAreKeptExtendedAndCut) {
 }
 
 TEST_F(PlayerSetup, ContinuePressesWaitForAStartInProgress) {
+    type("countField", "2");
     Globals::globalMutexStart = true;
-    ps().validateNumOfPlayers();
+    ASSERT_TRUE(press("validateNumOfPlayers"));
     EXPECT_TRUE(ps().countPanel->activeSelf());
     Globals::globalMutexStart = false;
-    ps().validateNumOfPlayers();
+    ASSERT_TRUE(press("validateNumOfPlayers"));
+    EXPECT_FALSE(ps().countPanel->activeSelf()) << "on to the names";
+    type("playerName", "Ann");
     Globals::globalMutexStart = true;
-    ps().SetNameScreen();
+    ASSERT_TRUE(press("SetNameScreen"));
     EXPECT_TRUE(Globals::playerList.empty());
     Globals::globalMutexStart = false;
+    ASSERT_TRUE(press("SetNameScreen"));
+    EXPECT_EQ(Globals::playerList.size(), 1u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "menu/MainMenuManager.h"
 #include "round/MainGameLoop.h"
+#include "state/ControlGuards.h"
 #include "state/Subsection.h"
 #include "state/player.h"
 #include "state/question.h"
@@ -68,6 +69,8 @@ std::shared_ptr<engine::AudioClip> clip(const std::string& name, const std::vect
 
 RoundFixture::RoundFixture() {
     Globals::Reset();
+    // Presses pass the guards of their operations, as in the game's scene.
+    engine::ui::setPressGate(ControlGuards::pass);
     Globals::persistentDataPath = dataDir.path().string();
     Globals::menuState = Globals::menuTab::disabled;
     Globals::emptySound =
