@@ -14,28 +14,13 @@
 #include "state/Subsection.h"
 #include "store/CatalogEdits.h"
 #include "store/CatalogLimits.h"
+#include "support/FileSizeLimit.h"
 #include "support/StoreFixture.h"
 
 namespace fs = std::filesystem;
 using catalogEdits::Outcome;
 
 namespace {
-
-// Writes larger than this fail while the object lives (as on a full disk).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-  private:
-    rlimit old_{};
-};
 
 int32_t holders(int64_t id) {
     auto it = Globals::audioClipDictionary.find(id);

@@ -12,6 +12,7 @@
 #include "state/AudioClipFile.h"
 #include "state/Subsection.h"
 #include "store/SavedSoundLoader.h"
+#include "support/FileSizeLimit.h"
 #include "support/StalledReads.h"
 #include "support/StoreFixture.h"
 
@@ -22,21 +23,6 @@ nlohmann::json sound(int64_t id) {
     return {{"soundName", "s" + std::to_string(id)}, {"uniqueID", id}};
 }
 
-// Lets files grow to at most `bytes` while it lives: a write beyond fails as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-  private:
-    rlimit old_{};
-};
 } // namespace
 
 class GameStateSounds : public StoreFixture {
