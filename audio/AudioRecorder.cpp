@@ -78,11 +78,8 @@ void AudioRecorder::stopRoundRecording() {
     play();
 }
 
+// Pressed only while no other player action runs and no transition hands the device over.
 void AudioRecorder::record() {
-    if (Globals::globalMutexPlayer || Globals::globalMutexTransition) return;
-    Globals::globalMutexPlayer = true;
-    engine::FlagGuard guard(Globals::globalMutexPlayer);
-
     if (!isRecording) {
         stopIfPresent(Globals::audioSource);
         stopIfPresent(audioSource);

@@ -97,13 +97,12 @@ std::shared_ptr<Subsection> CategoriesPage::addCat(const std::string& catName,
     return cat;
 }
 
+void CategoriesPage::closeDeleteQuestion() {
+    confirmDeleteCategories->setActive(false);
+}
+
 void CategoriesPage::mergeCategories() {
     using catalogEdits::Outcome;
-    // The question of a deletion closes even when the merge is refused, so this press checks
-    // its guard itself.
-    confirmDeleteCategories->setActive(false);
-    if (Globals::globalMutex) return;
-    engine::FlagGuard guard = engine::FlagGuard::set(Globals::globalMutex);
     const auto chosen = chosenCategories(catalog_);
     switch (catalogEdits::canMerge(catalog_, chosen)) {
     case Outcome::catalogFull:

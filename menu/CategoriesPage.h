@@ -38,6 +38,9 @@ class CategoriesPage {
     void addCat();
     // A category first in the catalog, with its tile where the page has a template; not saved.
     std::shared_ptr<Subsection> addCat(const std::string& catName, engine::Color catColor);
+    // The merge control's lead-in: the question of a deletion closes, even when the merge is
+    // then refused.
+    void closeDeleteQuestion();
     void mergeCategories();
     void removeCategories();
     void askDeleteCategories(); // the delete control: shows confirmDeleteCategories

@@ -101,10 +101,12 @@ void SetupPage::chooseRandomSounds() {
     NumRandomQuestionsUI->setActive(true);
 }
 
+void SetupPage::startPressed(bool chosenSounds) {
+    sendStartEvents(chosenSounds ? usage::startchoose : usage::startrandom);
+}
+
 void SetupPage::StartGame() {
-    sendStartEvents(usage::startrandom);
-    if (Globals::globalMutexStart) return;
-    nav_.changePageLater(waitStart(engine::FlagGuard::set(Globals::globalMutexStart)));
+    nav_.changePageLater(waitStart(ControlGuards::handOn(Globals::globalMutexStart)));
 }
 
 engine::Sequence SetupPage::waitStart(engine::FlagGuard start) {
@@ -187,9 +189,7 @@ void SetupPage::ClearChooseQuestions() {
 }
 
 void SetupPage::StartGameChoosenQuestions() {
-    sendStartEvents(usage::startchoose);
-    if (Globals::globalMutexStart) return;
-    nav_.changePageLater(waitStartChoose(engine::FlagGuard::set(Globals::globalMutexStart)));
+    nav_.changePageLater(waitStartChoose(ControlGuards::handOn(Globals::globalMutexStart)));
 }
 
 engine::Sequence SetupPage::waitStartChoose(engine::FlagGuard start) {

@@ -37,6 +37,9 @@ class SetupPage {
     void enterSetup(std::shared_ptr<Subsection> sub);
     void gameSetupUIOff();
     void chooseRandomSounds(); // the random-sounds choice: shows the number entry
+    // The starts' lead-in: every press on Start is counted, also one that a start under way
+    // then drops.
+    void startPressed(bool chosenSounds);
     void StartGame();
     void ChooseQuestions();
     void ClearChooseQuestions();

@@ -10,6 +10,7 @@
 #include "round/FinalResultScores.h"
 #include "round/RoundHelpers.h"
 #include "round/textUpdater.h"
+#include "state/ControlGuards.h"
 #include "state/Globals.h"
 #include "state/Subsection.h"
 #include "state/player.h"
@@ -174,14 +175,15 @@ void MainGameLoop::nextQuestion() {
 }
 
 bool MainGameLoop::startRound() {
-    changeState();
+    nextState();
     return Globals::currentState != State::Start;
 }
 
+void MainGameLoop::nextState() {
+    ControlGuards::runAs("changeState", [this] { changeState(); });
+}
+
 void MainGameLoop::changeState() {
-    if (Globals::globalMutex || Globals::isRecording) return;
-    Globals::globalMutex = true;
-    engine::FlagGuard guard(Globals::globalMutex);
     if (!Globals::currentQuiz) {
         engine::Log::error("changeState - no quiz to play");
         return;
@@ -239,7 +241,7 @@ void MainGameLoop::TransitionPlayer() {
     // A player who has not recorded cannot go on.
     if (playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
         records[playerIndex] && records[playerIndex]->soundRecorded)
-        changeState();
+        nextState();
 }
 
 void MainGameLoop::changeUI() {
@@ -375,7 +377,7 @@ engine::Sequence MainGameLoop::playerTransition() {
     co_await engine::waitSeconds(1.0f);
     playExitAnimation(playerTransitionUI);
     co_await engine::waitSeconds(1.0f);
-    changeState();
+    nextState();
     changeUI();
     slotHandOver("playertransition #1 - recordingCount out of bounds = ");
     Globals::globalMutexTransition = false;

@@ -59,8 +59,10 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     // guard was set, a recording runs, the quiz is missing or empty).
     bool startRound();
 
-    // State machine.
+    // State machine. changeState is the step the Continue control takes (its press passes the
+    // guards); the round's own steps go on through nextState, which passes the same guards.
     void changeState();
+    void nextState();
     void changeUIAfterWait();
     void changeUI();
     void TransitionPlayer();

@@ -7,6 +7,7 @@
 #include "engine/Audio.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
+#include "state/ControlGuards.h"
 #include "state/Globals.h"
 #include "state/Subsection.h"
 
@@ -28,10 +29,10 @@ std::shared_ptr<engine::AudioClip> currentSound() {
 
 } // namespace
 
+// Not pressed while the device is handed over (the guards wait for the transition): the turn
+// is not the next player's yet, and a press would open the record button that the turn's start
+// then parks again.
 void MainGameLoop::playSound() {
-    // While the device is handed over the turn is not the next player's yet: a press would
-    // open the record button that the turn's start then parks again.
-    if (Globals::globalMutexTransition) return;
     if (music) music->TurnBackgroundAudioOff();
     const bool validSlot = playerIndex >= 0 && static_cast<size_t>(playerIndex) < records.size() &&
                            records[playerIndex];
@@ -77,19 +78,13 @@ void MainGameLoop::confirmNoExitToHome() {
     setShown(confirmNoExitGameplay, false);
 }
 
+// Both ways home are refused while their guards are held (the way from a turn also while a
+// transition runs: the round goes on); the flags the press took are kept by the way home.
 void MainGameLoop::backToHome() {
-    setShown(confirmNoExitGameplay, false);
-    // Refused while a state change or a transition runs: the round goes on.
-    if (Globals::globalMutex || Globals::globalMutexTransition) return;
-    Globals::globalMutex = true;
-    Globals::globalMutexTransition = true;
     startSequence(goingHome());
 }
 
 void MainGameLoop::backToHomeCat() {
-    if (Globals::globalMutexStart || Globals::globalMutex) return;
-    Globals::globalMutexStart = true;
-    Globals::globalMutex = true;
     startSequence(goingHome());
 }
 
@@ -119,12 +114,11 @@ engine::Sequence MainGameLoop::goingHome() {
 }
 
 void MainGameLoop::RedoQuiz() {
-    if (Globals::globalMutex) return;
-    Globals::globalMutex = true;
     setShown(finalResultsUI, false);
     Globals::currentState = Globals::State::Start;
-    Globals::globalMutex = false;
-    changeState();
+    // The state change that starts the round again takes the replay's guard itself.
+    ControlGuards::letGo(Globals::globalMutex);
+    nextState();
     changeUIAfterWait();
 }
 

@@ -29,8 +29,9 @@ void buildCategoriesPage(engine::GameObject& canvas, MainMenuManager& m) {
     layout::button(tile, "Edit", "editPage", "Edit", {412, 12, 64, 64});
 
     layout::button(p, "Add", "addCat", "New", {20, 684, 160, 68}, [&m] { m.categories.addCat(); });
-    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 684, 160, 68},
-                   [&m] { m.categories.mergeCategories(); });
+    layout::button(p, "Merge", "mergeCategories", "Merge", {190, 684, 160, 68}, [&m] {
+        m.categories.mergeCategories();
+    }).leadIn = [&m] { m.categories.closeDeleteQuestion(); };
     layout::button(p, "Delete", "askDeleteCategories", "Delete", {360, 684, 160, 68},
                    [&m] { m.categories.askDeleteCategories(); });
     layout::button(p, "ClearSelection", "turnOff", "Clear selection", {20, 766, 500, 64},

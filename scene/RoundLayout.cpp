@@ -70,6 +70,9 @@ const std::vector<engine::Color> kSlotColours = {style::kPalette.record, style::
 
 AudioRecorder& buildRecorderSlot(const std::string& name, GameObject* parent, bool withRecordButton,
                                  const char* recordOperation, const char* playOperation) {
+    // The recorder wires its buttons when it wakes: a slot built on a shown object waits for
+    // them too.
+    engine::Engine::SceneBuild build;
     auto* root = object(name, parent);
     auto& audio = root->addComponent<engine::AudioSource>();
     auto& recorder = root->addComponent<AudioRecorder>();
@@ -166,8 +169,10 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     auto* confirm = object("confirmNoExitGameplay", root, false);
     loop.confirmNoExitGameplay = confirm;
     label("ConfirmText", confirm, "Leave the game?");
+    // The question closes on every press, also one refused while a transition runs.
     button(
-        "backToHome", confirm, [l] { l->backToHome(); }, "Leave");
+        "backToHome", confirm, [l] { l->backToHome(); }, "Leave")
+        .leadIn = [l] { l->confirmNoExitToHome(); };
     button(
         "confirmNoExitToHome", confirm, [l] { l->confirmNoExitToHome(); }, "Stay");
 

@@ -44,8 +44,9 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
     number.setActive(false);
     layout::label(number, "Question", "How many sounds? (1 to 10)", {0, 0, 400, 50});
     m.setup.numQuestions = &layout::input(number, "Count", "numQuestions", {100, 60, 200, 64}, 3);
-    layout::button(number, "Start", "StartGame", "Start", {0, 160, 400, 80},
-                   [&m] { m.setup.StartGame(); });
+    layout::button(number, "Start", "StartGame", "Start", {0, 160, 400, 80}, [&m] {
+        m.setup.StartGame();
+    }).leadIn = [&m] { m.setup.startPressed(false); };
     m.setup.NumRandomQuestionsUI = &number;
     tabButton(p, "Back", "Back", Globals::menuTab::chooseCat, 830);
 
@@ -72,8 +73,9 @@ void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     buildRecorder(row, "Recorder", {318, 8, 64, 64}, "", "playCat");
     layout::toggle(row, "Select", "toggleChange", {408, 8, 64, 64});
     row.addComponent<QuestionUI>();
-    layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {70, 836, 400, 80},
-                   [&m] { m.setup.StartGameChoosenQuestions(); });
+    layout::button(p, "Start", "StartGameChoosenQuestions", "Start", {70, 836, 400, 80}, [&m] {
+        m.setup.StartGameChoosenQuestions();
+    }).leadIn = [&m] { m.setup.startPressed(true); };
     auto& back = layout::button(p, "Back", "setMenu", "Back", {});
     layout::headerBack(back.gameObject());
     auto& tab = back.gameObject().addComponent<MenuConnecterObject>();

@@ -12,10 +12,13 @@ namespace {
 using G = Globals;
 
 struct Guards {
-    std::vector<bool*> flags;
-    // The gate lets its presses through: the operation tests its flags itself, or it only
-    // asks the question whose answer is guarded.
-    bool ownCheck = false;
+    // Set for the handler; a press is dropped while one is held.
+    std::vector<bool*> takes;
+    // Tested only: a press is dropped while one is held, and none is set.
+    std::vector<bool*> checks;
+    // The control asks the question whose answer is guarded: the window draws it by these
+    // flags, and the gate always lets it through.
+    bool question = false;
 };
 
 // The flags each handler tests. A control that only opens the question of a guarded one (a
@@ -23,41 +26,41 @@ struct Guards {
 const std::map<std::string, Guards>& table() {
     static const std::map<std::string, Guards> guards = [] {
         std::map<std::string, Guards> t;
-        auto add = [&t](std::initializer_list<const char*> ops, std::initializer_list<bool*> flags,
-                        bool ownCheck) {
+        auto add = [&t](std::initializer_list<const char*> ops, std::initializer_list<bool*> takes,
+                        std::initializer_list<bool*> checks = {}) {
             for (const char* op : ops)
-                t[op] = Guards{flags, ownCheck};
+                t[op] = Guards{takes, checks, false};
         };
-        const bool own = true, gate = false;
-        // The round keeps its own checks: leaving closes its question even when it is refused,
-        // the round's own steps change its state too, playing tests a flag it does not take,
-        // and the recorder and the way home are also driven directly (by their tests).
-        add({"backToHome", "confirmExitToHome"}, {&G::globalMutex, &G::globalMutexTransition}, own);
-        add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex}, own);
-        // A replay lets its guard go before the state change it starts, which takes it again.
-        add({"RedoQuiz"}, {&G::globalMutex}, own);
-        add({"PlayAgain"}, {&G::globalMutex}, gate);
-        add({"changeState"}, {&G::globalMutex, &G::isRecording}, own);
-        add({"TransitionPlayer"}, {&G::globalMutexPlayer}, gate);
-        add({"record"}, {&G::globalMutexPlayer, &G::globalMutexTransition}, own);
-        add({"playSound"}, {&G::globalMutexTransition}, own);
+        auto question = [&t](const char* op, std::initializer_list<bool*> flags) {
+            t[op] = Guards{{}, flags, true};
+        };
+        // The round. Leaving first closes its question, even when it is refused; playing the
+        // sound waits for the hand-over but blocks nothing; the recorder waits for it too.
+        add({"backToHome"}, {&G::globalMutex, &G::globalMutexTransition});
+        question("confirmExitToHome", {&G::globalMutex, &G::globalMutexTransition});
+        add({"backToHomeCat"}, {&G::globalMutexStart, &G::globalMutex});
+        add({"RedoQuiz", "PlayAgain"}, {&G::globalMutex});
+        // No state change while a take is being recorded.
+        add({"changeState"}, {&G::globalMutex}, {&G::isRecording});
+        add({"TransitionPlayer"}, {&G::globalMutexPlayer});
+        add({"record"}, {&G::globalMutexPlayer}, {&G::globalMutexTransition});
+        add({"playSound"}, {}, {&G::globalMutexTransition});
         // The player page.
-        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart}, gate);
+        add({"validateNumOfPlayers", "SetNameScreen"}, {&G::globalMutexStart});
         // Menu navigation and the game's set-up. The starts send their usage events first.
-        add({"setMenu"}, {&G::globalMutexStart}, gate);
-        add({"StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart}, own);
-        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart}, gate);
-        add({"ChooseQuestions"}, {&G::globalMutex}, gate);
+        add({"setMenu", "StartGame", "StartGameChoosenQuestions"}, {&G::globalMutexStart});
+        add({"editPage", "chooseSub", "chooseAll"}, {&G::globalMutex, &G::globalMutexStart});
+        add({"ChooseQuestions"}, {&G::globalMutex});
         // The categories page. A merge first closes the question of a deletion.
-        add({"addCat", "removeCategories", "enablePopDelayed"}, {&G::globalMutex}, gate);
-        add({"askDeleteCategories"}, {&G::globalMutex}, own);
-        add({"mergeCategories"}, {&G::globalMutex}, own);
+        add({"addCat", "removeCategories", "enablePopDelayed", "mergeCategories"},
+            {&G::globalMutex});
+        question("askDeleteCategories", {&G::globalMutex});
         // A category's page and its sound popup.
-        add({"addOne"}, {&G::globalMutex}, gate);
-        add({"remove", "exitSub"}, {&G::globalMutexStart, &G::globalMutexSound}, gate);
-        add({"askDeleteSounds"}, {&G::globalMutexStart, &G::globalMutexSound}, own);
+        add({"addOne"}, {&G::globalMutex});
+        add({"remove", "exitSub"}, {&G::globalMutexStart, &G::globalMutexSound});
+        question("askDeleteSounds", {&G::globalMutexStart, &G::globalMutexSound});
         add({"saveAndCloseEditablePopUp"},
-            {&G::globalMutex, &G::globalMutexStart, &G::globalMutexSound}, gate);
+            {&G::globalMutex, &G::globalMutexStart, &G::globalMutexSound});
         return t;
     }();
     return guards;
@@ -67,6 +70,12 @@ const Guards* guardsOf(const std::string& operation) {
     const auto& t = table();
     auto it = t.find(operation);
     return it == t.end() ? nullptr : &it->second;
+}
+
+bool anyHeld(const std::vector<bool*>& flags) {
+    for (const bool* flag : flags)
+        if (*flag) return true;
+    return false;
 }
 
 // The flags of the press being handled, while its handler runs.
@@ -79,25 +88,35 @@ std::vector<Taken*>& pressesUnderWay() {
     return presses;
 }
 
+std::optional<engine::FlagGuard> takeOver(bool& flag) {
+    auto& presses = pressesUnderWay();
+    if (presses.empty()) return std::nullopt;
+    Taken& taken = *presses.back();
+    for (std::size_t i = 0; i < taken.flags.size(); ++i)
+        if (taken.flags[i] == &flag && taken.guards[i]) {
+            std::optional<engine::FlagGuard> g = std::move(taken.guards[i]);
+            taken.guards[i].reset();
+            return g;
+        }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool held(const std::string& operation) {
     const Guards* g = guardsOf(operation);
-    if (!g) return false;
-    for (const bool* flag : g->flags)
-        if (*flag) return true;
-    return false;
+    return g && (anyHeld(g->takes) || anyHeld(g->checks));
 }
 
-void pass(const std::string& operation, const std::function<void()>& handler) {
+bool runAs(const std::string& operation, const std::function<void()>& step) {
     const Guards* g = guardsOf(operation);
-    if (!g || g->ownCheck) {
-        handler();
-        return;
+    if (!g || g->question) {
+        step();
+        return true;
     }
-    if (held(operation)) return;
+    if (held(operation)) return false;
     Taken taken;
-    for (bool* flag : g->flags) {
+    for (bool* flag : g->takes) {
         taken.flags.push_back(flag);
         taken.guards.emplace_back(engine::FlagGuard::set(*flag));
     }
@@ -107,20 +126,18 @@ void pass(const std::string& operation, const std::function<void()>& handler) {
         std::vector<Taken*>& presses;
         ~Leave() { presses.pop_back(); }
     } leave{presses};
-    handler();
+    step();
+    return true;
+}
+
+void pass(const std::string& operation, const std::function<void()>& leadIn,
+          const std::function<void()>& handler) {
+    if (leadIn) leadIn();
+    runAs(operation, handler);
 }
 
 engine::FlagGuard handOn(bool& flag) {
-    auto& presses = pressesUnderWay();
-    if (!presses.empty()) {
-        Taken& taken = *presses.back();
-        for (std::size_t i = 0; i < taken.flags.size(); ++i)
-            if (taken.flags[i] == &flag && taken.guards[i]) {
-                engine::FlagGuard g = std::move(*taken.guards[i]);
-                taken.guards[i].reset();
-                return g;
-            }
-    }
+    if (auto g = takeOver(flag)) return std::move(*g);
     return engine::FlagGuard::set(flag);
 }
 
@@ -129,6 +146,10 @@ std::vector<engine::FlagGuard> handOn(std::initializer_list<bool*> flags) {
     for (bool* flag : flags)
         kept.push_back(handOn(*flag));
     return kept;
+}
+
+void letGo(bool& flag) {
+    if (auto g = takeOver(flag)) g->clear();
 }
 
 } // namespace ControlGuards

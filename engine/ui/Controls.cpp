@@ -68,14 +68,18 @@ void setPressGate(PressGate gate) {
 bool press(Button& b) {
     if (!usable(b)) return false;
     if (!b.onClick) return true;
-    // The handler may hide or destroy its own button: what it needs is copied first.
+    // The lead-in or the handler may hide or destroy its own button: what they need is copied
+    // first.
     const std::string operation = b.operation;
+    const std::function<void()> leadIn = b.leadIn;
     const std::function<void()> handler = b.onClick;
     guarded(operation.empty() ? "Button" : operation.c_str(), [&] {
-        if (const auto& gate = pressGate())
-            gate(operation, handler);
-        else
+        if (const auto& gate = pressGate()) {
+            gate(operation, leadIn, handler);
+        } else {
+            if (leadIn) leadIn();
             handler();
+        }
     });
     return true;
 }

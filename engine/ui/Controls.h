@@ -31,6 +31,9 @@ class Image : public ComponentBase<Image> {
 class Button : public ComponentBase<Button> {
   public:
     std::function<void()> onClick;
+    // Runs before the press gate, also on a press that the gate then drops (the usage events
+    // of a press, closing the question that asked for it).
+    std::function<void()> leadIn;
     // Name of the game operation the button calls ("StartGame"): how scripts find it.
     std::string operation;
     bool interactable = true;
@@ -90,10 +93,12 @@ namespace ui {
 // disabled or not interactable (nothing happens then); handler errors are logged as
 // exceptions and end only the handler.
 bool press(Button& b);
-// Every press runs its handler through the gate, given the button's operation; the game sets
-// it once, where its scene is built. Without one a press runs the handler itself.
+// Every press runs through the gate, given the button's operation, its lead-in (empty when it
+// has none) and its handler; the game sets it once, where its scene is built. Without one a
+// press runs the lead-in and then the handler itself.
 using PressGate =
-    std::function<void(const std::string& operation, const std::function<void()>& handler)>;
+    std::function<void(const std::string& operation, const std::function<void()>& leadIn,
+                       const std::function<void()>& handler)>;
 void setPressGate(PressGate gate);
 bool setToggle(Toggle& t, bool on);
 // Types text (made valid UTF-8, cut to characterLimit), calls onValueChanged, then onEndEdit.

@@ -64,6 +64,17 @@ TEST_F(Categories, AddPutsAnUntitledCategoryFirstUntilTheLimit) {
     EXPECT_FALSE(shown(menu->categories.numberOfSupportedCategoriesUI));
 }
 
+TEST_F(Categories, AMergeRefusedWhileAChangeRunsStillClosesTheDeleteQuestion) {
+    select("Animals");
+    const auto count = menu->subsec.size();
+    ASSERT_TRUE(press("askDeleteCategories"));
+    Globals::globalMutex = true;
+    ASSERT_TRUE(press("mergeCategories"));
+    EXPECT_FALSE(shown(menu->categories.confirmDeleteCategories));
+    EXPECT_EQ(menu->subsec.size(), count) << "nothing merged";
+    Globals::globalMutex = false;
+}
+
 TEST_F(Categories, MergeCopiesTheSelectedSoundsAndCountsTheirReferences) {
     const int64_t id = addUserSound("Animals", "Bark");
     select("Animals");

@@ -22,13 +22,26 @@ class Recorder : public RoundFixture {
     AudioRecorder* a = nullptr;
     AudioRecorder* b = nullptr;
 
+    // Presses the slot's record button, as the player does.
+    void record(AudioRecorder& slot) {
+        auto* button = recordButton(slot);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->onClick) << "the slot wired its button";
+        ASSERT_TRUE(engine::ui::press(*button));
+    }
+    static engine::Button* recordButton(AudioRecorder& slot) {
+        for (auto* b : slot.gameObject().getComponentsInChildren<engine::Button>(true))
+            if (b->operation == "record") return b;
+        return nullptr;
+    }
+
     // Records samples into a slot, stopping by hand after they have been captured.
     void recordInto(AudioRecorder& slot, const std::vector<float>& samples) {
         mic->feed(samples);
-        slot.record();
+        record(slot);
         ASSERT_TRUE(slot.isRecording);
         advance(double(samples.size()) / kRate + 0.2);
-        slot.record();
+        record(slot);
         ASSERT_FALSE(slot.isRecording);
     }
     static int played(const engine::Ref<engine::Animation>& anim, const char* clip) {
@@ -65,7 +78,7 @@ TEST_F(Recorder, FirstRecordingAnimatesRegistersAndPlaysBackSecondOnlyReplaces) 
 
 TEST_F(Recorder, UnstoppedRecordingEndsAfterTimeSecondsTrimmedAndPlayedBack) {
     mic->feed(siren(0.5));
-    a->record();
+    record(*a);
     advance(9.9);
     EXPECT_TRUE(a->isRecording);
     EXPECT_GT(a->recordingTimer, 9.8f);
@@ -80,12 +93,12 @@ TEST_F(Recorder, UnstoppedRecordingEndsAfterTimeSecondsTrimmedAndPlayedBack) {
 TEST_F(Recorder, GuardFlagsRefuseRecording) {
     for (bool* flag : {&Globals::globalMutexTransition, &Globals::globalMutexPlayer}) {
         *flag = true;
-        a->record();
+        record(*a);
         EXPECT_FALSE(a->isRecording);
         EXPECT_FALSE(Globals::isRecording);
         *flag = false;
     }
-    a->record();
+    record(*a);
     EXPECT_TRUE(a->isRecording);
     EXPECT_FALSE(Globals::globalMutexPlayer) << "held only for the call";
 }
@@ -94,19 +107,19 @@ TEST_F(Recorder, RecordingStopsTheOriginalAndOtherSlotsFirst) {
     recordInto(*b, siren(0.5));
     ASSERT_TRUE(b->audioSource->isPlaying());
     originalPlayer->playOneShot(clip("Original", cuckoo(1.0)));
-    a->record();
+    record(*a);
     EXPECT_TRUE(a->isRecording);
     EXPECT_FALSE(b->audioSource->isPlaying());
     EXPECT_FALSE(originalPlayer->isPlaying());
 }
 
 TEST_F(Recorder, StopPressIgnoredWhileTheOriginalPlays) {
-    a->record();
+    record(*a);
     originalPlayer->playOneShot(clip("Original", cuckoo(1.0)));
-    a->record();
+    record(*a);
     EXPECT_TRUE(a->isRecording) << "the capture goes on";
     advance(1.1);
-    a->record();
+    record(*a);
     EXPECT_FALSE(a->isRecording);
 }
 
@@ -117,13 +130,13 @@ TEST_F(Recorder, PlayTogglesAndColoursFollowTheState) {
     EXPECT_EQ(a->greenBackground->color, c[2]);
     EXPECT_EQ(a->greenLogo->color, c[3]);
 
-    a->record();
+    record(*a);
     EXPECT_EQ(a->micBackground->color, c[1]);
     EXPECT_EQ(a->micLogo->color, c[0]);
     a->play();
     EXPECT_FALSE(a->isPlaying) << "no playback while recording";
     advance(0.3);
-    a->record();
+    record(*a);
     EXPECT_EQ(a->micBackground->color, c[0]);
     EXPECT_TRUE(a->isPlaying);
     EXPECT_EQ(a->greenBackground->color, c[3]);
@@ -157,7 +170,7 @@ TEST_F(Recorder, AnotherSlotTakesTheRoundPlaybackOver) {
 
 TEST_F(Recorder, HidingWhileRecordingEndsTheCaptureUntrimmedAndUncounted) {
     mic->feed(siren(0.5));
-    a->record();
+    record(*a);
     advance(0.7);
     a->gameObject().setActive(false);
     EXPECT_FALSE(a->isRecording);
@@ -174,7 +187,7 @@ TEST_F(Recorder, HidingWhileRecordingEndsTheCaptureUntrimmedAndUncounted) {
 TEST_F(Recorder, DestroyingWhilePlayingOrRecordingLeavesNothingSet) {
     a->soundRecorded = clip("A", siren(2.0));
     a->play();
-    b->record();
+    record(*b);
     b->gameObject().destroy();
     EXPECT_FALSE(Globals::isRecording);
     a->gameObject().destroy();
@@ -184,9 +197,9 @@ TEST_F(Recorder, DestroyingWhilePlayingOrRecordingLeavesNothingSet) {
 
 TEST_F(Recorder, WithoutMicrophoneTheSlotHoldsTheSilentClip) {
     mic->setAvailable(false);
-    a->record();
+    record(*a);
     advance(0.2);
-    a->record();
+    record(*a);
     EXPECT_EQ(a->soundRecorded, Globals::emptySound);
     EXPECT_TRUE(log.has(engine::LogLevel::Error, "Trimming a Null Audio Clip"));
     EXPECT_EQ(Globals::recordingList.size(), 1u) << "the turn goes on";
@@ -255,7 +268,7 @@ TEST_F(Recorder, RecordingInThePopupStopsItsOwnPlaybackAndTheTakeIsPlayedBack) {
 // the round and in the sound popup alike; the timer that would have ended it is gone.
 TEST_F(Recorder, TimeUpEndsTheTakeAsItsTimerWouldHave) {
     mic->feed(siren(0.5));
-    a->record();
+    record(*a);
     advance(0.7);
     a->timeUp();
     EXPECT_FALSE(a->isRecording);
@@ -313,7 +326,7 @@ TEST_F(Recorder, PlayEditSoundsStopsWhatPlaysAnywhereBeforeItPlaysAgain) {
 
     // A slot that records plays nothing.
     a->playEditSounds();
-    b->record();
+    record(*b);
     b->playEditSounds();
     EXPECT_FALSE(b->audioSource->isPlaying());
     EXPECT_TRUE(b->isRecording);

@@ -38,7 +38,7 @@ TEST_F(RoundGuards, RecordingIsRefusedDuringTransitionsAndBlocksTheDoneControl) 
     ASSERT_EQ(Globals::currentState, State::SoundTransition);
     EXPECT_TRUE(Globals::globalMutexTransition);
     ASSERT_TRUE(loop().records.size() == 2 && loop().records[0]);
-    loop().records[0]->record();
+    ASSERT_TRUE(pressHidden("record", &loop().records[0]->gameObject()));
     EXPECT_FALSE(Globals::isRecording) << "refused during the sound transition";
 
     ASSERT_TRUE(untilState(State::PlayerInput));
@@ -89,9 +89,9 @@ TEST_F(RoundGuards, LeavingIsRefusedDuringATransitionAndPossibleAfterIt) {
     playTurn(siren(0.4));
     ASSERT_EQ(Globals::currentState, State::PlayerTransition); // the transition to Bob
     ASSERT_TRUE(Globals::globalMutexTransition);
-    loop().confirmExitToHome();
+    ASSERT_TRUE(pressHidden("confirmExitToHome"));
     EXPECT_TRUE(loop().confirmNoExitGameplay->activeSelf());
-    loop().backToHome();
+    ASSERT_TRUE(press("backToHome"));
     EXPECT_FALSE(loop().confirmNoExitGameplay->activeSelf()) << "the confirmation goes";
     advance(1.0);
     EXPECT_NE(Globals::currentState, State::Start) << "the round goes on";
@@ -119,7 +119,7 @@ TEST_F(RoundGuards, LeavingWhileRecordingEndsTheCapture) {
     ASSERT_TRUE(untilState(State::PlayerInput));
     listen();
     ASSERT_TRUE(press("record"));
-    loop().backToHomeCat();
+    ASSERT_TRUE(pressHidden("backToHomeCat"));
     advance(0.7);
     EXPECT_EQ(Globals::currentState, State::Start);
     EXPECT_FALSE(anyFlag());
@@ -135,7 +135,8 @@ TEST_F(RoundGuards, LeavingDuringATransitionReleasesItsFlag) {
         }
         ASSERT_EQ(Globals::currentState, transition);
         ASSERT_TRUE(Globals::globalMutexTransition);
-        loop().backToHomeCat(); // the direct home control does not wait for the transition
+        // The final ranking's way home does not wait for a transition.
+        ASSERT_TRUE(pressHidden("backToHomeCat"));
         advance(3.0);
         EXPECT_EQ(Globals::currentState, State::Start) << "the transition never resumed";
         EXPECT_FALSE(loop().playerTransitionUI->activeSelf());
@@ -157,7 +158,7 @@ TEST_F(RoundGuards, ReplayAndNewGameFromTheFinalRanking) {
     EXPECT_GT(Globals::playerList[0]->totalScore, 0.0f);
 
     Globals::globalMutex = true;
-    loop().RedoQuiz();
+    ASSERT_TRUE(press("RedoQuiz"));
     ASSERT_TRUE(press("PlayAgain"));
     EXPECT_EQ(Globals::currentState, State::endResults) << "refused while a change runs";
     Globals::globalMutex = false;
@@ -190,7 +191,7 @@ TEST_F(RoundGuards, AnAbandonedRoundHandsNothingToTheNextOne) {
     playTurn(siren(1.0)); // Bob's scoring starts; the results wait for it
     ASSERT_EQ(Globals::currentState, State::currentResults);
     ASSERT_FALSE(Globals::playerList[1]->isFinished.load());
-    loop().backToHomeCat(); // at once, before any score is in
+    ASSERT_TRUE(pressHidden("backToHomeCat")); // at once, before any score is in
     ASSERT_TRUE(runUntil([] { return Globals::currentState == State::Start; }));
     engine::TaskPool::waitAll();
     advance(1.0);
@@ -220,7 +221,7 @@ TEST_F(RoundGuards, NextGameStartsWhileTheLeftOneIsStillScored) {
     playTurn(siren(1.0));
     ASSERT_TRUE(untilState(State::PlayerInput));
     playTurn(siren(1.0));
-    loop().backToHomeCat();
+    ASSERT_TRUE(pressHidden("backToHomeCat"));
     ASSERT_TRUE(untilState(State::Start));
     EXPECT_FALSE(Globals::playerList[0]->isFinished.load()) << "Ann's comparison is held back";
     const auto oldList = Globals::originalAmpList;

@@ -202,7 +202,7 @@ TEST_F(RoundControls, LeaveConfirmationGoesWithTheRecordingScreen) {
     ASSERT_TRUE(press("changeState"));
     ASSERT_TRUE(untilState(State::PlayerInput));
     ASSERT_TRUE(press("confirmExitToHome"));
-    loop().backToHomeCat();
+    ASSERT_TRUE(pressHidden("backToHomeCat"));
     advance(1.0);
     EXPECT_EQ(Globals::currentState, State::Start);
     EXPECT_FALSE(shown(loop().confirmNoExitGameplay)) << "nor over the menu";
@@ -293,7 +293,7 @@ TEST_F(RoundControls, PlayingTheSoundDuringTheHandOverDoesNotLoseTheRecordButton
     ASSERT_EQ(Globals::currentState, State::PlayerTransition);
     ASSERT_TRUE(Globals::globalMutexTransition);
     // The recording page is still under the leaving "Next player" card.
-    loop().playSound();
+    ASSERT_TRUE(press("playSound"));
     EXPECT_FALSE(originalPlaying()) << "the turn is not Bob's yet";
     ASSERT_TRUE(untilState(State::PlayerInput));
     ASSERT_TRUE(runUntil([] { return !Globals::globalMutexTransition; }));

@@ -132,13 +132,26 @@ void RoundFixture::makeQuiz(const std::vector<std::vector<float>>& sounds,
 
 void RoundFixture::startRound() {
     Globals::menuState = Globals::menuTab::disabled;
-    loop().changeState();
+    loop().startRound();
     watchState();
 }
 
 bool RoundFixture::press(const std::string& operation) {
     auto* b = engine::ui::findButton(scene(), operation);
     return b && engine::ui::press(*b);
+}
+
+bool RoundFixture::pressHidden(const std::string& operation, engine::GameObject* under) {
+    const auto buttons = under ? under->getComponentsInChildren<engine::Button>(true)
+                               : scene().components<engine::Button>(true);
+    for (auto* b : buttons)
+        if (b->operation == operation) {
+            const auto leadIn = b->leadIn;
+            const auto handler = b->onClick;
+            ControlGuards::pass(operation, leadIn, handler);
+            return true;
+        }
+    return false;
 }
 
 AudioRecorder* RoundFixture::currentSlot() {

@@ -49,6 +49,11 @@ class RoundFixture : public EngineFixture {
 
     // Presses the shown button that calls operation (the first in scene order).
     bool press(const std::string& operation);
+    // Runs a press of the button that calls operation (the first under `under`, or in the
+    // scene) through the press gate, also where the button is not shown: what the operation
+    // does in a state the player cannot press it in (the final ranking's way home in the middle
+    // of a turn, the recorder of a slot that is hidden). False when there is no such button.
+    bool pressHidden(const std::string& operation, engine::GameObject* under = nullptr);
     // The shown slot of the current turn.
     AudioRecorder* currentSlot();
 
