@@ -13,7 +13,7 @@
 #include "scene/Style.h"
 #include "state/ControlGuards.h"
 
-void buildGameScene(engine::Engine& engine) {
+GameScene buildGameScene(engine::Engine& engine) {
     engine::Engine::SceneBuild build;
 
     // The log hook first: it is in place before any start-up step runs.
@@ -93,4 +93,5 @@ void buildGameScene(engine::Engine& engine) {
     // Every recording slot quiets the menu's music, templates included (their copies keep it).
     for (auto* slot : engine.scene().components<AudioRecorder>(true))
         slot->music = &music;
+    return {&m, round.loop};
 }

@@ -11,6 +11,7 @@
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
 #include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/ShownRound.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
 #include "support/EngineFixture.h"
@@ -21,9 +22,10 @@ class GuardedControls : public EngineFixture {
   protected:
     void SetUp() override {
         startHeadlessImGui(540, 960);
-        buildGameScene(*engine);
+        const GameScene game = buildGameScene(*engine);
+        platform::showRound(game.round);
         frames(30);
-        menu = MainMenuManager::find();
+        menu = game.menu;
         ASSERT_NE(menu, nullptr);
     }
     void TearDown() override {
