@@ -28,9 +28,8 @@ fs::path freshDir(const std::string& name) {
 // Engine, scene and the start-up frame; true once the main page shows.
 bool startGame(std::unique_ptr<engine::Engine>& e) {
     e = std::make_unique<engine::Engine>(engine::Engine::Options{false, true});
-    buildGameScene(*e);
+    auto* m = buildGameScene(*e).menu;
     e->frame(1.0f / 60.0f);
-    auto* m = MainMenuManager::find();
     return m && m->mainMenuUI->activeInHierarchy() && m->music->audioSourceBackground->isPlaying();
 }
 

@@ -118,7 +118,7 @@ void CategoriesPage::mergeCategories() {
         break;
     }
     // A merge copies the sounds with their clips and references: all must be attached.
-    if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, soundsOf(chosen))) return;
     const auto r = catalogEdits::mergeCategories(catalog_, chosen, randomTileColor());
     for (auto& cat : chosen)
         cat->boundUI->getComponent<SubsectionUI>()->toggleOff();
@@ -132,7 +132,7 @@ void CategoriesPage::removeCategories() {
     confirmDeleteCategories->setActive(false);
     confirmPopUp_->setActive(false);
     const auto chosen = chosenCategories(catalog_);
-    if (LoadingSoundsNotice::holdsBack(soundsOf(chosen))) return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, soundsOf(chosen))) return;
 
     const auto r = catalogEdits::removeCategories(catalog_, chosen);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;

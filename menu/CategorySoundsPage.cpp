@@ -124,7 +124,7 @@ void CategorySoundsPage::addOne() {
 void CategorySoundsPage::openEditablePopUp(std::shared_ptr<question> ques) {
     if (popupRecords()) return;
     // A sound whose clip is not attached yet is not edited before it is.
-    if (LoadingSoundsNotice::holdsBack(std::array{ques})) return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, std::array{ques})) return;
     nav_.musicOff();
     stopActiveRecorder(false);
     changesUI->setActive(false);
@@ -205,7 +205,7 @@ void CategorySoundsPage::remove() {
     std::vector<std::shared_ptr<question>> deleted;
     std::copy_if(list.begin(), list.end(), std::back_inserter(deleted),
                  [&](const auto& q) { return chosen(*q); });
-    if (LoadingSoundsNotice::holdsBack(deleted)) return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, deleted)) return;
 
     const auto r = catalogEdits::remove(catalog_, *editedSubsection, deleted);
     if (r.outcome == catalogEdits::Outcome::nothingChosen) return;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Ui.h"
 #include "store/SavedSoundLoader.h"
 
@@ -15,14 +16,15 @@ class LoadingSoundsNotice : public engine::ComponentBase<LoadingSoundsNotice> {
     static std::string text(int attached, int inAll);
 
     // True when the loader has still to attach one of the sounds: the press must wait, and
-    // the notice says so.
-    template <class List> static bool holdsBack(const List& sounds) {
+    // the notice (when there is one) says so.
+    template <class List>
+    static bool holdsBack(const engine::Ref<LoadingSoundsNotice>& notice, const List& sounds) {
         if (!SavedSoundLoader::waitsForAny(sounds)) return false;
-        show();
+        if (notice) notice->show();
         return true;
     }
-    // Shows the scene's notice (while sounds are loading).
-    static void show();
+    // Shows the notice (while sounds are loading).
+    void show();
 
     void update() override;
 

@@ -7,16 +7,11 @@
 #include "diagnostics/UsageEvents.h"
 #include "engine/Log.h"
 #include "menu/DiskErrorNotice.h"
-#include "menu/SceneLookup.h"
 #include "menu/playerScript.h"
 #include "state/AudioClipFile.h"
 #include "store/GameStart.h"
 #include "store/GameState.h"
 #include "store/SavedSoundLoader.h"
-
-MainMenuManager* MainMenuManager::find() {
-    return menu::inScene<MainMenuManager>();
-}
 
 // --- start-up ---------------------------------------------------------------------
 
@@ -173,9 +168,7 @@ void MainMenuManager::showInstructionPage() {
 
 void MainMenuManager::showPlayerPage() {
     show(playerMenuUI);
-    if (auto* ps =
-            playerMenuUI ? playerMenuUI->getComponentInChildren<playerScript>(true) : nullptr)
-        ps->setPlayerScreen();
+    if (players) players->setPlayerScreen();
 }
 
 // --- background music -------------------------------------------------------------

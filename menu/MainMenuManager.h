@@ -25,6 +25,7 @@
 
 class MainGameLoop;
 class TemplateHolder;
+class playerScript;
 struct StartingScene;
 
 // The menu controller: owns the catalog, brings the game up when the scene starts, shows
@@ -51,6 +52,8 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // --- the menu's music and the round it hosts (set where the scene is built) ------
     engine::Ref<MenuMusic> music;
     engine::Ref<MainGameLoop> round;
+    // The player page's own controller (on playerMenuUI).
+    engine::Ref<playerScript> players;
 
     // --- the menu pages ------------------------------------------------------------
     Panel mainMenuUI = nullptr, categoryUI = nullptr, editCategoryUI = nullptr,
@@ -96,8 +99,6 @@ class MainMenuManager : public engine::ComponentBase<MainMenuManager> {
     // Shows or hides a panel, if there is one.
     static void show(Panel p, bool shown = true);
 
-    // The scene's menu controller, or nullptr.
-    static MainMenuManager* find();
     // The page's tile or row template (its TemplateHolder's), or nullptr.
     engine::GameObject* templateOf(Panel page) const;
 

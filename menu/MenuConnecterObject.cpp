@@ -3,7 +3,6 @@
 
 #include "engine/Ui.h"
 #include "menu/MainMenuManager.h"
-#include "menu/SceneLookup.h"
 #include "menu/playerScript.h"
 
 void MenuConnecterObject::awake() {
@@ -12,19 +11,18 @@ void MenuConnecterObject::awake() {
 
 void MenuConnecterObject::setMenu() {
     auto transition = menuTransition(ControlGuards::handOn(Globals::globalMutexStart));
-    if (auto* menu = MainMenuManager::find())
+    if (menu)
         menu->changePageLater(*this, std::move(transition));
     else
         startSequence(std::move(transition));
 }
 
 engine::Sequence MenuConnecterObject::menuTransition(engine::FlagGuard start) {
-    auto* menu = MainMenuManager::find();
     if (menu) menu->musicOn();
     co_await engine::waitSeconds(1.2);
     using T = Globals::menuTab;
     if (tab == T::playerNum) {
-        if (auto* ps = menu::inScene<playerScript>()) ps->setPlayerScreen();
+        if (menu && menu->players) menu->players->setPlayerScreen();
     } else if (tab == T::toRandom) {
         if (ChooseQuestions) ChooseQuestions->setActive(false);
         if (menu) {

@@ -10,6 +10,8 @@
 #include "engine/Sequence.h"
 #include "state/Globals.h"
 
+class LoadingSoundsNotice;
+
 // The menu's pages and its music: which page shows for every menu state, and the one page
 // change that may wait to show its page. The page controllers ask it for another page; the
 // menu fills its table.
@@ -33,6 +35,9 @@ class MenuNavigation {
     std::vector<Page> pages;
     // Panels over the pages that go whenever another page is shown.
     std::vector<Panel*> alsoHidden;
+    // The notice over every page that a press waiting for the stored sounds shows (set where
+    // the pages are built).
+    engine::Ref<LoadingSoundsNotice> loading;
 
     // Shows the page of Globals::menuState. A page change still waiting to show its page is
     // overtaken: it ends, and its guards with it.

@@ -1,8 +1,8 @@
 #include "menu/PopupEnabeler.h"
 #include "state/ControlGuards.h"
 
+#include "menu/CategorySoundsPage.h"
 #include "menu/ControlBinding.h"
-#include "menu/MainMenuManager.h"
 
 void PopupEnabeler::awake() {
     auto& page = gameObject();
@@ -39,17 +39,16 @@ void PopupEnabeler::enablePop() {
 }
 
 void PopupEnabeler::inputName() {
-    auto* m = MainMenuManager::find();
-    if (!m || !m->sounds.editedSubsection || !inputReciever) return;
-    inputReciever->text = m->sounds.editedSubsection->catName;
+    if (!sounds || !sounds->editedSubsection || !inputReciever) return;
+    inputReciever->text = sounds->editedSubsection->catName;
     inputReciever->fontSize = 25;
-    m->sounds.initializeCatName();
+    sounds->initializeCatName();
 }
 
 void PopupEnabeler::saveCatName() {
     if (!inputReciever) return;
     if (inputReciever->text.empty()) inputReciever->text = "Untitled";
-    if (auto* m = MainMenuManager::find()) m->sounds.updateCatName(inputReciever->text);
+    if (sounds) sounds->updateCatName(inputReciever->text);
 }
 
 void PopupEnabeler::disablePop() {

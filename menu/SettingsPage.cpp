@@ -78,7 +78,7 @@ void SettingsPage::restoreDefaultSounds() {
     restoreToDefaltsAffirmation->setActive(false);
     // The restore waits until the stored sounds are attached, and says so.
     if (SavedSoundLoader::loading()) {
-        LoadingSoundsNotice::show();
+        if (nav_.loading) nav_.loading->show();
         nav_.owner().startSequence(restoreWhenLoaded());
     } else {
         restoreDefaultSoundsNow();

@@ -136,7 +136,7 @@ engine::Sequence SetupPage::waitStart(engine::FlagGuard start) {
     }
     Globals::numRandomQuestions = n;
     auto selection = drawSelection(pool, n);
-    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, selection)) co_return;
     quiz->totalQuestions = static_cast<int32_t>(selection.size());
     quiz->questionList = std::move(selection);
     nav_.showPage(Globals::menuTab::disabled);
@@ -212,7 +212,7 @@ engine::Sequence SetupPage::waitStartChoose(engine::FlagGuard start) {
         co_return;
     }
     if (tellUnplayable(selection)) co_return;
-    if (LoadingSoundsNotice::holdsBack(selection)) co_return;
+    if (LoadingSoundsNotice::holdsBack(nav_.loading, selection)) co_return;
     for (auto& q : selection)
         trimForPlay(*q);
     quiz->totalQuestions = k;

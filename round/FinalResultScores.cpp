@@ -19,10 +19,6 @@ void setRowShown(const engine::Ref<engine::Text>& placeLabel, bool shown) {
 }
 } // namespace
 
-FinalResultScores* FinalResultScores::find() {
-    return roundui::findInScene<FinalResultScores>();
-}
-
 void FinalResultScores::showScores() {
     textList.clear();
     const size_t questions = Globals::currentQuiz ? Globals::currentQuiz->questionList.size() : 0;

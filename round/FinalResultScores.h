@@ -22,7 +22,4 @@ class FinalResultScores : public engine::ComponentBase<FinalResultScores> {
     void showScores();
 
     void remapReferences(const engine::CloneMap& map) override;
-
-    // The scene's final ranking, or nullptr.
-    static FinalResultScores* find();
 };

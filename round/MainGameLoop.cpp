@@ -44,10 +44,6 @@ void clearPlayersFinished() {
 
 } // namespace
 
-MainGameLoop* MainGameLoop::find() {
-    return roundui::findInScene<MainGameLoop>();
-}
-
 int32_t MainGameLoop::numberOfQuestions() const {
     return Globals::currentQuiz ? static_cast<int32_t>(Globals::currentQuiz->questionList.size())
                                 : 0;
@@ -315,7 +311,7 @@ void MainGameLoop::changeUIAfterWait() {
     }
     if (state == State::endResults) {
         setShown(finalResultsUI, true);
-        if (auto* final = FinalResultScores::find()) final->showScores();
+        if (finalScores) finalScores->showScores();
     }
 }
 
@@ -388,5 +384,5 @@ void MainGameLoop::remapReferences(const engine::CloneMap& map) {
                        fftAnalysisTransitionUI, soundTransitionUI, currentResultsUI, finalResultsUI,
                        calculatingScoresUI, totaltext, scoreRowTemplate, recorder, recorderTemplate,
                        audioManager1, audioManager2, FFTOriginalImage, FFTMimicImage, DTWImageImage,
-                       SoundNameDisplay, confirmNoExitGameplay);
+                       SoundNameDisplay, confirmNoExitGameplay, finalScores);
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -11,9 +12,11 @@
 #include "engine/Sequence.h"
 #include "engine/Ui.h"
 #include "round/RoundHost.h"
+#include "state/MatchedData.h"
 #include "state/Spectrogram.h"
 
 class AudioRecorder;
+class FinalResultScores;
 class MenuMusic;
 class textUpdater;
 class player;
@@ -30,6 +33,7 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     engine::Ref<engine::GameObject> soundTransitionUI;
     engine::Ref<engine::GameObject> currentResultsUI;
     engine::Ref<engine::GameObject> finalResultsUI;
+    engine::Ref<FinalResultScores> finalScores; // the ranking shown in finalResultsUI
     engine::Ref<engine::GameObject> calculatingScoresUI;
     engine::Ref<textUpdater> totaltext;
     engine::Ref<engine::GameObject> scoreRowTemplate;
@@ -92,14 +96,19 @@ class MainGameLoop : public engine::ComponentBase<MainGameLoop> {
     // The hidden analysis diagrams of a player's turn (only while they are switched on).
     void showSpectrumData(int32_t playerNumber);
     void disableSpectrumData();
+    // Each diagram becomes a new texture, shown whole in place of the image's sprite. A
+    // spectrogram without frames throws and leaves the image as it was.
+    static void SpectrumGraphFFT(engine::Image& usedImage, const Spectrogram& listFreq);
+    static void SpectrumGraphDistanceMatrix(engine::Image& usedImage, const Spectrogram& listFreq1,
+                                            const Spectrogram& listFreq2,
+                                            std::span<const MatchedData> matchedScore);
+    // The distance of two frames, computed exactly like the matching's frame distance.
+    static double VectorDistance(std::span<const double> listOne, std::span<const double> listTwo);
 
     // Results.
     engine::Sequence DisplayResults();
 
     void remapReferences(const engine::CloneMap& map) override;
-
-    // The scene's round controller, or nullptr.
-    static MainGameLoop* find();
 
   private:
     engine::Sequence soundTransition();

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 
@@ -19,12 +18,6 @@ template <class C> void setShown(const engine::Ref<C>& component, bool shown) {
 // After a template is copied: references into the copied subtree point at the copies.
 template <class... R> void remapRefs(const engine::CloneMap& map, R&... refs) {
     (refs.remap(map), ...);
-}
-
-// The scene's one component of a kind, hidden or shown, or nullptr.
-template <class T> T* findInScene() {
-    auto* e = engine::Engine::instance();
-    return e ? e->scene().component<T>(true) : nullptr;
 }
 
 // "0.0" followed by "%": one decimal, at least one integer digit.

@@ -7,6 +7,8 @@
 #include "engine/Ui.h"
 #include "round/RoundHelpers.h"
 
+class MainGameLoop;
+
 // One result row: the place, the player's name and the score.
 class ScoreRowText : public engine::ComponentBase<ScoreRowText> {
   public:
@@ -14,6 +16,9 @@ class ScoreRowText : public engine::ComponentBase<ScoreRowText> {
     engine::Ref<engine::Text> playerText;
     engine::Ref<engine::Text> scoreText;
     int32_t playerNumber = 0;
+    // The round whose diagrams the row's control opens (set where the screens are built; the
+    // copies of a row template keep it).
+    engine::Ref<MainGameLoop> roundController;
 
     // Place, name and score, in this order.
     std::array<engine::Ref<engine::Text>, 3> returnList() const {
@@ -25,7 +30,5 @@ class ScoreRowText : public engine::ComponentBase<ScoreRowText> {
     void onEnable() override;
     void showSpectrumData();
 
-    void remapReferences(const engine::CloneMap& map) override {
-        roundui::remapRefs(map, playerRankText, playerText, scoreText);
-    }
+    void remapReferences(const engine::CloneMap& map) override;
 };

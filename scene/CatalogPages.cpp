@@ -147,6 +147,7 @@ void buildEditPage(engine::GameObject& canvas, MainMenuManager& m) {
         p, "nothingRecordedUI", "Nothing was recorded: the sound keeps the clip it had.",
         "nothingRecordedOff", [&m] { m.sounds.nothingRecordedOff(); });
     auto& enabeler = p.addComponent<PopupEnabeler>();
+    enabeler.sounds = &m.sounds;
     buildNamePopup(p, enabeler);
     m.editCategoryUI = &p;
 }

@@ -13,7 +13,7 @@
 #include "scene/Style.h"
 #include "state/ControlGuards.h"
 
-void buildGameScene(engine::Engine& engine) {
+GameScene buildGameScene(engine::Engine& engine) {
     engine::Engine::SceneBuild build;
 
     // The log hook first: it is in place before any start-up step runs.
@@ -48,12 +48,13 @@ void buildGameScene(engine::Engine& engine) {
     menuscene::buildMenuPages(canvas, m);
     const PlayerPageLayout players = buildPlayerPage(&canvas);
     m.playerMenuUI = players.page;
+    m.players = players.players;
     players.players->namesEntered = [&m] { m.showPage(Globals::menuTab::chooseCat); };
     // The player page takes the whole page, like the menu's own, and leads back to the main
     // page from either of its steps.
     m.playerMenuUI->size = {layout::kWidth, layout::kHeight};
     layout::headerBack(
-        menuscene::tabButton(*m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 0)
+        menuscene::tabButton(m, *m.playerMenuUI, "Back", "Back", Globals::menuTab::main, 0)
             .gameObject());
     const RoundLayout round = buildRoundLayout(&canvas);
     // The menu starts the round and hosts it; the round tells it when it is left.
@@ -93,4 +94,5 @@ void buildGameScene(engine::Engine& engine) {
     // Every recording slot quiets the menu's music, templates included (their copies keep it).
     for (auto* slot : engine.scene().components<AudioRecorder>(true))
         slot->music = &music;
+    return {&m, round.loop};
 }

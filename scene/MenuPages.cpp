@@ -44,10 +44,12 @@ engine::GameObject& page(engine::GameObject& canvas, const std::string& name,
     return p;
 }
 
-engine::Button& tabButton(engine::GameObject& parent, const std::string& name,
+engine::Button& tabButton(MainMenuManager& m, engine::GameObject& parent, const std::string& name,
                           const std::string& caption, Globals::menuTab tab, float y) {
     auto& b = layout::button(parent, name, "setMenu", caption, wide(y));
-    b.gameObject().addComponent<MenuConnecterObject>().tab = tab;
+    auto& connecter = b.gameObject().addComponent<MenuConnecterObject>();
+    connecter.tab = tab;
+    connecter.menu = &m;
     return b;
 }
 
@@ -84,7 +86,7 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     style::give(*logo, style::Role::Logo);
     layout::label(main, "Tagline", "Imitate the sound. Beat your friends.", {20, 270, 500, 50}, 24)
         .color = style::kPalette.inkSoft;
-    auto& play = tabButton(main, "Play", "Play", T::playerMenu, 360).gameObject();
+    auto& play = tabButton(m, main, "Play", "Play", T::playerMenu, 360).gameObject();
     play.size = {400, 96};
     play.getComponent<engine::Text>()->fontSize = style::kType.heading;
     struct Tab {
@@ -99,7 +101,7 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
                         {"About", "About", T::help},
                         {"Credits", "Credits", T::credits}};
     for (int i = 0; i < 6; ++i) {
-        auto& b = tabButton(main, tabs[i].name, tabs[i].caption, tabs[i].tab, 500 + 96 * (i / 2))
+        auto& b = tabButton(m, main, tabs[i].name, tabs[i].caption, tabs[i].tab, 500 + 96 * (i / 2))
                       .gameObject();
         b.position.x = i % 2 ? 275 : 70;
         b.size = {195, 80};
@@ -131,7 +133,7 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
         auto& p = page(canvas, info.field, info.title);
         layout::label(p, "Text", info.text, {40, 130, 460, 240}, 26).align =
             engine::TextAlign::Left;
-        tabButton(p, "Back", "Back", T::main, 820);
+        tabButton(m, p, "Back", "Back", T::main, 820);
         *info.slot = &p;
     }
     auto& tutorial = layout::panel(m.instructionMenuUI, "gameLoopTutorialUI", {30, 400, 480, 160},
@@ -158,7 +160,9 @@ void buildInfoPages(engine::GameObject& canvas, MainMenuManager& m) {
     style::give(loading, style::Role::Spinner);
     auto& message = layout::label(loading, "Message", "", {64, 8, 424, 48}, 22);
     message.align = engine::TextAlign::Left;
-    loading.addComponent<LoadingSoundsNotice>().message = &message;
+    auto& notice = loading.addComponent<LoadingSoundsNotice>();
+    notice.message = &message;
+    m.nav.loading = &notice;
 }
 
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m) {

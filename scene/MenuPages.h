@@ -16,8 +16,8 @@ void buildCatalogPages(engine::GameObject& canvas, MainMenuManager& m);
 void buildSetupPages(engine::GameObject& canvas, MainMenuManager& m);
 void buildSettingsPage(engine::GameObject& canvas, MainMenuManager& m);
 
-// A button that switches to `tab` after the menu's pause.
-engine::Button& tabButton(engine::GameObject& parent, const std::string& name,
+// A button that switches m to `tab` after the menu's pause.
+engine::Button& tabButton(MainMenuManager& m, engine::GameObject& parent, const std::string& name,
                           const std::string& caption, Globals::menuTab tab, float y);
 
 // A full page, hidden.

@@ -203,7 +203,8 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     texts.currentQuestionTextRegResults = label("currentQuestionTextRegResults", results);
     auto* rows = object("ScoreRows", results);
     auto* rowTemplate = object("scoreRowTemplate", rows, false);
-    scoreRow(rowTemplate);
+    // A turn's row opens that turn's diagrams on this round.
+    scoreRow(rowTemplate).roundController = &loop;
     slot("RowSlot", rowTemplate, false);
     button("showSpectrumData", rowTemplate, {}, "Analysis");
     loop.scoreRowTemplate = rowTemplate;
@@ -224,6 +225,7 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     loop.finalResultsUI = final;
     auto& finalScores = final->addComponent<FinalResultScores>();
     layout.finalScores = &finalScores;
+    loop.finalScores = &finalScores;
     const char* places[] = {"1st", "2nd", "3rd"};
     engine::Ref<ScoreRowText>* laidOut[] = {&finalScores.array1, &finalScores.array2,
                                             &finalScores.array3};

@@ -25,7 +25,7 @@ void buildChooseCategoryPage(engine::GameObject& canvas, MainMenuManager& m) {
     style::give(tile, style::Role::Tile);
     layout::input(tile, "Name", "catName", {8, 4, 330, 50}).interactable = false;
     layout::button(tile, "Choose", "chooseSub", "Play", {356, 12, 128, 64});
-    tabButton(p, "Back", "Back", Globals::menuTab::playerMenu, 846);
+    tabButton(m, p, "Back", "Back", Globals::menuTab::playerMenu, 846);
     m.chooseCatUI = &p;
 }
 
@@ -48,7 +48,7 @@ void buildSetupPage(engine::GameObject& canvas, MainMenuManager& m) {
         m.setup.StartGame();
     }).leadIn = [&m] { m.setup.startPressed(false); };
     m.setup.NumRandomQuestionsUI = &number;
-    tabButton(p, "Back", "Back", Globals::menuTab::chooseCat, 830);
+    tabButton(m, p, "Back", "Back", Globals::menuTab::chooseCat, 830);
 
     auto off = [&m] { m.setup.numberSoundsSupportedOff(); };
     m.setup.noSoundsFoundRandomUI =
@@ -80,6 +80,7 @@ void buildChooseQuestionsPage(engine::GameObject& canvas, MainMenuManager& m) {
     layout::headerBack(back.gameObject());
     auto& tab = back.gameObject().addComponent<MenuConnecterObject>();
     tab.tab = Globals::menuTab::toRandom;
+    tab.menu = &m;
     tab.ChooseQuestions = &p;
 
     auto off = [&m] { m.setup.numberSoundsSupportedChooseOff(); };

@@ -38,8 +38,4 @@ double* BlockArena::allocate() {
     return chunks_[index / kChunkBlocks].get() + (index % kChunkBlocks) * kBlockColumns;
 }
 
-std::size_t BlockArena::bytesReserved() const {
-    return chunks_.size() * kChunkBytes;
-}
-
 } // namespace fastscore

@@ -23,7 +23,6 @@ class BlockArena {
     std::size_t blocksLive() const { return next_ - free_.size(); }
     // The most blocks handed out at once (released blocks are handed out again first).
     std::size_t peakBlocks() const { return next_; }
-    std::size_t bytesReserved() const;
 
     // One chunk is one 2 MiB page where the system offers large pages: the matcher's
     // scattered reads then miss the address cache far less often.

@@ -400,9 +400,6 @@ LazyDistanceMatrix::Stats LazyDistanceMatrix::stats() const {
     s.storedBlocks = arena_.blocksLive();
     s.peakStoredBlocks = arena_.peakBlocks();
     s.heldBlocks = heldBlocks_;
-    s.storedBytes = arena_.bytesReserved() + table_.size() * sizeof(double*) +
-                    minima_.size() * sizeof(float) + heldSlots_.size() * sizeof(double) +
-                    heldMinima_.size() * sizeof(float);
     return s;
 }
 

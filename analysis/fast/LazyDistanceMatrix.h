@@ -92,7 +92,6 @@ class LazyDistanceMatrix {
         std::size_t storedBlocks = 0;     // kept now
         std::size_t peakStoredBlocks = 0; // the most kept at once
         std::size_t heldBlocks = 0;       // computed, read, not kept
-        std::size_t storedBytes = 0;
     };
     Stats stats() const;
 

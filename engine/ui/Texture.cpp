@@ -21,6 +21,15 @@ std::shared_ptr<Texture2D> Texture2D::create(int width, int height) {
     return t;
 }
 
+std::shared_ptr<Texture2D> Texture2D::create(int width, int height,
+                                             std::vector<std::uint8_t> rgba) {
+    auto t = create(width, height);
+    if (rgba.size() != t->pixels_.size())
+        throw std::invalid_argument("Texture2D: pixel count does not match the sizes");
+    t->pixels_ = std::move(rgba);
+    return t;
+}
+
 void Texture2D::setPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;

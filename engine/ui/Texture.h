@@ -12,6 +12,9 @@ class Texture2D {
   public:
     // Throws std::invalid_argument unless both sizes are positive. Starts transparent black.
     static std::shared_ptr<Texture2D> create(int width, int height);
+    // Holding the given pixels (width * height * 4 bytes, bottom row first); throws
+    // std::invalid_argument when their count does not match the sizes.
+    static std::shared_ptr<Texture2D> create(int width, int height, std::vector<std::uint8_t> rgba);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -14,6 +14,7 @@
 #include "platform/imgui/Paint.h"
 #include "platform/imgui/SceneRenderer.h"
 #include "platform/imgui/SceneRendererItem.h"
+#include "platform/imgui/ShownRound.h"
 #include "round/MainGameLoop.h"
 #include "round/ScoreRowText.h"
 #include "state/ControlGuards.h"
@@ -69,7 +70,7 @@ Color medalColour(const std::string& place) {
 
 // The round's done control can act once the player has recorded and nothing records.
 bool doneCanAct() {
-    const MainGameLoop* loop = MainGameLoop::find();
+    const MainGameLoop* loop = shownRound();
     if (!loop || Globals::isRecording) return false;
     const auto i = static_cast<std::size_t>(loop->playerIndex);
     return loop->playerIndex >= 0 && i < loop->records.size() && loop->records[i] &&
@@ -130,7 +131,7 @@ Color SceneRenderer::backgroundOf(const GameObject* o) const {
 int SceneRenderer::playerOf(const Item& item) const {
     if (item.styled && item.styled->player >= 0) return item.styled->player;
     if (item.role == Role::PassCard)
-        if (const MainGameLoop* loop = MainGameLoop::find()) return loop->playerIndex;
+        if (const MainGameLoop* loop = shownRound()) return loop->playerIndex;
     const auto* t = item.o->getComponent<engine::Text>();
     // A results row knows its player; a row that shows another name (a podium place, whose
     // number is left at its start value) goes by the name it shows.

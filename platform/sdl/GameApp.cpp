@@ -23,6 +23,7 @@
 #include "platform/imgui/LevelMeter.h"
 #include "platform/imgui/PlatformLog.h"
 #include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/ShownRound.h"
 #include "platform/imgui/UiMap.h"
 #include "platform/sdl/AudioDevices.h"
 #include "platform/sdl/MicrophoneChooser.h"
@@ -147,7 +148,8 @@ int runGame(const GameOptions& options) {
     audio.setCaptureSink(microphone.get());
     engine::Microphone::setSource(microphone);
 
-    buildGameScene(eng);
+    // The window draws whose turn it is from the scene's round.
+    showRound(buildGameScene(eng).round);
     MicrophoneChooser chooser;
     chooser.attach(eng.scene().find("settingsMenuUI"));
     audio.onDevicesChanged = [&] {

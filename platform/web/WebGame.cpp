@@ -41,6 +41,7 @@
 #include "platform/imgui/LevelMeter.h"
 #include "platform/imgui/PlatformLog.h"
 #include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/ShownRound.h"
 #include "platform/imgui/UiMap.h"
 #include "platform/web/InputQueue.h"
 #include "platform/web/WebAudio.h"
@@ -358,7 +359,8 @@ void runWebGame() {
     s.audio.setCaptureSink(s.microphone.get());
     engine::Microphone::setSource(s.microphone);
 
-    buildGameScene(s.eng);
+    // The page draws whose turn it is from the scene's round.
+    showRound(buildGameScene(s.eng).round);
     emscripten_set_main_loop_arg(frame, nullptr, 0, false);
 }
 

@@ -101,6 +101,12 @@ TEST_F(Ui, TextureRowsCountFromTheBottom) {
     t->apply();
     EXPECT_GT(t->version(), before);
     EXPECT_THROW(Texture2D::create(0, 4), std::invalid_argument);
+
+    // Made from given pixels: the same layout, and the count must fit the sizes.
+    auto copy = Texture2D::create(2, 3, px);
+    EXPECT_EQ(copy->getPixel(1, 0), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(copy->getPixel(0, 0), (Color{0, 0, 0, 0}));
+    EXPECT_THROW(Texture2D::create(3, 2, std::vector<std::uint8_t>(20)), std::invalid_argument);
 }
 
 TEST_F(Ui, AnimationRemembersEveryRequestAndPlaysKnownClips) {

@@ -34,9 +34,8 @@ MenuFixture::MenuFixture() {
 }
 
 void MenuFixture::boot() {
-    buildGameScene(*engine);
+    menu = buildGameScene(*engine).menu;
     engine->frame(1.0f / 60.0f);
-    menu = MainMenuManager::find();
 }
 
 void MenuFixture::restart() {

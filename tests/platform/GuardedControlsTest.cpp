@@ -11,9 +11,12 @@
 #include "menu/MainMenuManager.h"
 #include "platform/HeadlessImGui.h"
 #include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/ShownRound.h"
+#include "round/MainGameLoop.h"
 #include "scene/GameScene.h"
 #include "state/Globals.h"
 #include "support/EngineFixture.h"
+#include "support/RoundFixture.h"
 
 namespace {
 
@@ -21,9 +24,10 @@ class GuardedControls : public EngineFixture {
   protected:
     void SetUp() override {
         startHeadlessImGui(540, 960);
-        buildGameScene(*engine);
+        const GameScene game = buildGameScene(*engine);
+        platform::showRound(game.round);
         frames(30);
-        menu = MainMenuManager::find();
+        menu = game.menu;
         ASSERT_NE(menu, nullptr);
     }
     void TearDown() override {
@@ -139,6 +143,41 @@ TEST_F(GuardedControls, ASoundsPlayButtonIsDisabledWhileItsSlotRecords) {
     frames(1);
     ASSERT_FALSE(Globals::isRecording);
     EXPECT_TRUE(control("playCat")->enabled);
+}
+
+} // namespace
+
+namespace {
+
+using State = Globals::State;
+
+// A turn's done control can act once the player whose turn it is has recorded, as the round
+// the window is handed knows it.
+class TurnControls : public RoundFixture {};
+
+TEST_F(TurnControls, DoneActsOnceTheCurrentPlayerHasRecorded) {
+    platform::showRound(&loop());
+    addPlayers({"Ann", "Bob"});
+    makeQuiz({testsound::siren(1.0)});
+    startRound();
+    ASSERT_TRUE(runUntil([] { return Globals::currentState == State::PlayerInput; }));
+    auto* done = engine::ui::findButton(scene(), "TransitionPlayer");
+    ASSERT_NE(done, nullptr);
+    EXPECT_FALSE(platform::SceneRenderer::canAct(*done)) << "nothing recorded yet";
+
+    listen();
+    mic->feed(testsound::siren(0.5));
+    ASSERT_TRUE(press("record"));
+    EXPECT_FALSE(platform::SceneRenderer::canAct(*done)) << "still recording";
+    advanceWatching(0.7);
+    ASSERT_TRUE(press("record"));
+    EXPECT_TRUE(platform::SceneRenderer::canAct(*done));
+
+    // The next player's turn waits for that player's own take.
+    ASSERT_TRUE(press("TransitionPlayer"));
+    ASSERT_TRUE(runUntil(
+        [&] { return Globals::currentState == State::PlayerInput && loop().playerIndex == 1; }));
+    EXPECT_FALSE(platform::SceneRenderer::canAct(*done));
 }
 
 } // namespace

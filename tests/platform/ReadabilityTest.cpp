@@ -18,6 +18,7 @@
 #include "platform/imgui/FontAtlas.h"
 #include "platform/imgui/FontLocator.h"
 #include "platform/imgui/SceneRenderer.h"
+#include "platform/imgui/ShownRound.h"
 #include "platform/imgui/UiMap.h"
 #include "scene/GameScene.h"
 #include "scene/Style.h"
@@ -65,7 +66,8 @@ class Readability : public EngineFixture, public ::testing::WithParamInterface<S
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         io.DisplaySize = ImVec2(sc.width * sc.ratio, sc.height * sc.ratio);
-        buildGameScene(*engine);
+        game = buildGameScene(*engine);
+        platform::showRound(game.round);
         advance(0.5);
     }
     void TearDown() override {
@@ -117,7 +119,7 @@ class Readability : public EngineFixture, public ::testing::WithParamInterface<S
 
     void showPage(Globals::menuTab tab) {
         Globals::menuState = tab;
-        MainMenuManager::find()->updateUI();
+        game.menu->updateUI();
     }
 
     GameObject& find(const std::string& name) {
@@ -137,6 +139,7 @@ class Readability : public EngineFixture, public ::testing::WithParamInterface<S
     }
 
     platform::SceneRenderer renderer;
+    GameScene game;
     ImFont* font = nullptr;
     ImFont* bold = nullptr;
     int pages = 0;
@@ -194,7 +197,7 @@ TEST_P(Readability, EveryMenuPageAndPopupReadsAndFits) {
         o.setActive(false);
     }
     // A new category's random colour (its tile half transparent) still carries its name.
-    auto& m = *MainMenuManager::find();
+    auto& m = *game.menu;
     ASSERT_FALSE(m.subsec.empty());
     m.subsec.front()->catColor = {0.2f, 0.9f, 0.95f, 0.5f};
     m.subsec.back()->catColor = {0.1f, 0.05f, 0.4f, 0.5f};

@@ -1,6 +1,8 @@
 // The per-turn rows and the final ranking: order, places, formats, hidden places.
 #include <gtest/gtest.h>
 
+#include "analysis/Diagrams.h"
+#include "engine/Ui.h"
 #include "round/FinalResultScores.h"
 #include "round/MainGameLoop.h"
 #include "round/RoundHelpers.h"
@@ -110,6 +112,87 @@ TEST_F(Results, PlacesShownFollowTheNumberOfPlayers) {
     showFinal({10});
     EXPECT_EQ(finalRows().size(), 1u);
     EXPECT_EQ(layout.finalScores->rows.size(), 0u);
+}
+
+// A turn's row opens the diagrams of its own player, drawn as the analysis pictures them; with
+// the hidden diagrams off it does nothing, and a recording without frames stops the drawing.
+TEST_F(Results, ARowOpensTheDiagramsOfItsPlayer) {
+    players({"Ann", "Bob"});
+    Spectrogram sound(4, 256), bob(3, 256);
+    for (size_t i = 0; i < 4; ++i)
+        sound.frame(i)[i] = 1.0;
+    for (size_t i = 0; i < 3; ++i)
+        bob.frame(i)[10 + i] = 0.05;
+    Globals::originalSoundSpectrumData = std::make_shared<const Spectrogram>(sound);
+    Globals::playerList[0]->spectrumData = std::make_shared<const Spectrogram>(sound);
+    Globals::playerList[1]->spectrumData = std::make_shared<const Spectrogram>(bob);
+    Globals::playerList[1]->matchedData.resize(4);
+    Globals::playerList[1]->matchedData[2] = {2, 1, 0, 3, 0, 0, true};
+    showTurn({40, 80}); // Bob's row comes first
+    auto diagramsControl = [&](size_t row) {
+        for (auto* b : loop().scoreRows[row]->getComponentsInChildren<engine::Button>(true))
+            if (b->operation == "showSpectrumData") return b;
+        return static_cast<engine::Button*>(nullptr);
+    };
+    ASSERT_NE(diagramsControl(0), nullptr);
+    auto& panel = *loop().fftAnalysisTransitionUI;
+
+    Globals::zqVisuals = false;
+    diagramsControl(0)->onClick();
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_FALSE(loop().FFTMimicImage->sprite);
+
+    Globals::zqVisuals = true;
+    diagramsControl(0)->onClick();
+    EXPECT_TRUE(panel.activeSelf());
+    const struct {
+        engine::Image* image;
+        diagrams::Picture picture;
+    } drawn[] = {
+        {loop().FFTOriginalImage.get(), diagrams::spectrogramPicture(sound)},
+        {loop().FFTMimicImage.get(), diagrams::spectrogramPicture(bob)},
+        {loop().DTWImageImage.get(),
+         diagrams::distanceMatrixPicture(sound, bob, Globals::playerList[1]->matchedData)},
+    };
+    for (const auto& d : drawn) {
+        ASSERT_TRUE(d.image->sprite);
+        const auto& texture = *d.image->sprite->texture;
+        EXPECT_EQ(texture.width(), d.picture.width);
+        EXPECT_EQ(texture.height(), d.picture.height);
+        EXPECT_EQ(texture.pixels(), d.picture.rgba);
+        EXPECT_EQ(d.image->sprite->pivot.x, 0.5f);
+        EXPECT_EQ(d.image->sprite->rect.width, static_cast<float>(d.picture.width));
+    }
+
+    // A recording without frames: the sound's diagram is drawn again, the rest fails and the
+    // matrix stays as it was.
+    Globals::playerList[1]->spectrumData = std::make_shared<const Spectrogram>();
+    auto soundBefore = loop().FFTOriginalImage->sprite;
+    auto matrixBefore = loop().DTWImageImage->sprite;
+    EXPECT_THROW(loop().showSpectrumData(1), std::exception);
+    EXPECT_NE(loop().FFTOriginalImage->sprite, soundBefore);
+    EXPECT_EQ(loop().DTWImageImage->sprite, matrixBefore);
+    // A turn that was never analysed has no spectrogram at all: the same.
+    Globals::playerList[1]->spectrumData.reset();
+    EXPECT_THROW(loop().showSpectrumData(1), std::exception);
+    EXPECT_EQ(loop().DTWImageImage->sprite, matrixBefore);
+}
+
+// The matrix's red is half the frame distance of the two frames.
+TEST(ResultDiagrams, TheMatrixIsRedByHalfTheFrameDistance) {
+    Spectrogram a(2, 256), b(1, 256);
+    a.frame(0)[0] = 0.3;
+    a.frame(0)[7] = 0.7;
+    a.frame(1)[5] = 1.0 / 3.0; // not a float: each value is narrowed first
+    b.frame(0)[7] = 0.2;
+    b.frame(0)[9] = 0.8;
+    const double expected[] = {1.6, 1.0 / 3.0 + 1.0};
+    for (size_t x = 0; x < 2; ++x) {
+        const double d = MainGameLoop::VectorDistance(a.frame(x), b.frame(0));
+        EXPECT_NEAR(d, expected[x], 1e-6) << x;
+        const auto red = diagrams::distanceMatrixPicture(a, b, {}).at(static_cast<int>(x), 0).r;
+        EXPECT_NEAR(red, std::min(0.5 * d, 1.0), 1.0 / 255) << x;
+    }
 }
 
 } // namespace
