@@ -22,6 +22,10 @@ engine::Color mix(const engine::Color& a, const engine::Color& b, float t) {
             a.a + (b.a - a.a) * t};
 }
 
+engine::Color shaded(const engine::Color& c, float amount) {
+    return amount > 0 ? mix(c, {1, 1, 1, c.a}, amount) : mix(c, {0, 0, 0, c.a}, -amount);
+}
+
 void raised(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 fill, float radius, float s, float alpha) {
     const auto& sh = style::kShadow;
     const engine::Color shade = style::kPalette.shadow;

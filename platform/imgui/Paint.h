@@ -12,6 +12,8 @@ namespace paint {
 
 ImU32 col(const engine::Color& c, float alpha = 1);
 engine::Color mix(const engine::Color& a, const engine::Color& b, float t);
+// Lighter towards white (amount > 0) or darker towards black (amount < 0).
+engine::Color shaded(const engine::Color& c, float amount);
 
 // A rounded box with the style's soft shadow under it.
 void raised(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 fill, float radius, float s, float alpha);

@@ -1,12 +1,17 @@
 #pragma once
-// One element as placed this frame: shared by the renderer's placing and its painting.
+// One element as placed this frame: what the placing hands to the presses and the painting.
 #include <imgui.h>
 
-#include "platform/imgui/SceneRenderer.h"
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Ui.h"
+#include "scene/Style.h"
 
 namespace platform {
 
-struct SceneRenderer::Item {
+struct PlacedItem {
     const engine::GameObject* o = nullptr;
     ImVec2 ha, hb;       // where it takes clicks, window pixels
     ImVec2 la, lb;       // where it is seen
@@ -23,5 +28,9 @@ struct SceneRenderer::Item {
     bool insideControl = false; // a part of a styled control, which draws it itself
     int index = 0;              // among its shown siblings
 };
+
+// The top and bottom edges in window pixels of what shows: the canvas's first, then one for
+// each scrolling panel (PlacedItem::clip names one).
+using Clips = std::vector<std::pair<float, float>>;
 
 } // namespace platform
