@@ -118,25 +118,10 @@ ScoreRowText& scoreRow(GameObject* row) {
     return text;
 }
 
-} // namespace
-
-RoundLayout buildRoundLayout(GameObject* parent) {
-    engine::Engine::SceneBuild build;
-    RoundLayout layout;
-    auto* root = object("Round", parent);
-    layout.root = root;
-
-    // The controller stays shown: hiding a panel never ends the round's own sequences.
-    auto* controller = object("RoundController", root);
-    auto& loop = controller->addComponent<MainGameLoop>();
-    auto& texts = controller->addComponent<textUpdater>();
-    layout.loop = &loop;
-    loop.totaltext = &texts;
+// A turn: the sound to imitate, the players' recorders, the tutorial and the question before
+// leaving.
+void buildRecordingScreen(GameObject* root, MainGameLoop& loop, textUpdater& texts) {
     MainGameLoop* l = &loop;
-    loop.audioManager1 = &slot("OriginalSound", controller, false);
-    loop.audioManager2 = &slot("SecondSound", controller, false);
-
-    // --- the recording screen --------------------------------------------------------------
     auto* game = object("gameLoopUI", root, false);
     loop.gameLoopUI = game;
     texts.catNameGameLoop = label("catNameGameLoop", game);
@@ -175,8 +160,10 @@ RoundLayout buildRoundLayout(GameObject* parent) {
         .leadIn = [l] { l->confirmNoExitToHome(); };
     button(
         "confirmNoExitToHome", confirm, [l] { l->confirmNoExitToHome(); }, "Stay");
+}
 
-    // --- transitions -------------------------------------------------------------------------
+// The cards between sounds and between players.
+void buildTransitions(GameObject* root, MainGameLoop& loop, textUpdater& texts) {
     auto* soundTransition = object("soundTransitionUI", root, false);
     loop.soundTransitionUI = soundTransition;
     texts.soundTextSoundTransition = label("soundTextSoundTransition", soundTransition);
@@ -192,8 +179,11 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     texts.currentQuestionPlayerTransition =
         label("currentQuestionPlayerTransition", playerTransition);
     texts.SoundTextPlayerTransition = label("SoundTextPlayerTransition", playerTransition);
+}
 
-    // --- per-turn results ----------------------------------------------------------------------
+// A sound's results: a row per player, the sound again, on or home.
+void buildTurnResults(GameObject* root, MainGameLoop& loop, textUpdater& texts) {
+    MainGameLoop* l = &loop;
     auto* results = object("currentResultsUI", root, false);
     loop.currentResultsUI = results;
     texts.wordTextRegResults = label("wordTextRegResults", results);
@@ -219,8 +209,11 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     auto* calculating = object("calculatingScoresUI", root, false);
     loop.calculatingScoresUI = calculating;
     label("CalculatingText", calculating, "Calculating scores...");
+}
 
-    // --- final ranking -------------------------------------------------------------------------
+// The game's end: the podium, the further places, another game or home.
+void buildFinalRanking(GameObject* root, MainGameLoop& loop, RoundLayout& layout) {
+    MainGameLoop* l = &loop;
     auto* final = object("finalResultsUI", root, false);
     loop.finalResultsUI = final;
     auto& finalScores = final->addComponent<FinalResultScores>();
@@ -245,8 +238,11 @@ RoundLayout buildRoundLayout(GameObject* parent) {
         "PlayAgain", final, [l] { l->PlayAgain(); }, "New game");
     button(
         "backToHomeCat", final, [l] { l->backToHomeCat(); }, "Home");
+}
 
-    // --- analysis diagrams (hidden) ------------------------------------------------------------
+// The analysis diagrams of a turn, hidden unless asked for.
+void buildDiagrams(GameObject* root, MainGameLoop& loop) {
+    MainGameLoop* l = &loop;
     auto* diagrams = object("fftAnalysisTransitionUI", root, false);
     loop.fftAnalysisTransitionUI = diagrams;
     loop.FFTOriginalImage = &object("FFTOriginalImage", diagrams)->addComponent<engine::Image>();
@@ -254,6 +250,30 @@ RoundLayout buildRoundLayout(GameObject* parent) {
     loop.DTWImageImage = &object("DTWImageImage", diagrams)->addComponent<engine::Image>();
     button(
         "disableSpectrumData", diagrams, [l] { l->disableSpectrumData(); }, "Close");
+}
+
+} // namespace
+
+RoundLayout buildRoundLayout(GameObject* parent) {
+    engine::Engine::SceneBuild build;
+    RoundLayout layout;
+    auto* root = object("Round", parent);
+    layout.root = root;
+
+    // The controller stays shown: hiding a panel never ends the round's own sequences.
+    auto* controller = object("RoundController", root);
+    auto& loop = controller->addComponent<MainGameLoop>();
+    auto& texts = controller->addComponent<textUpdater>();
+    layout.loop = &loop;
+    loop.totaltext = &texts;
+    loop.audioManager1 = &slot("OriginalSound", controller, false);
+    loop.audioManager2 = &slot("SecondSound", controller, false);
+
+    buildRecordingScreen(root, loop, texts);
+    buildTransitions(root, loop, texts);
+    buildTurnResults(root, loop, texts);
+    buildFinalRanking(root, loop, layout);
+    buildDiagrams(root, loop);
     placeRoundScreens(*root);
     return layout;
 }
