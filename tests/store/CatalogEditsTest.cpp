@@ -35,6 +35,11 @@ class CatalogEdits : public StoreFixture {
     void SetUp() override {
         catalog = startUp();
         waitForSounds();
+        ASSERT_NO_FATAL_FAILURE(addMine());
+    }
+
+    // "Mine" first in the catalog, holding the recorded "Bell", and the catalog stored.
+    void addMine() {
         mine = std::make_shared<Subsection>();
         mine->catName = "Mine";
         catalog.insert(catalog.begin(), mine);
@@ -190,12 +195,7 @@ TEST_F(CatalogEdits, DeletionsDropTheFilesOnlyOnceTheCatalogWithoutThemIsSaved) 
             mine->questionList.clear();
             catalog.erase(catalog.begin());
         }
-        mine = std::make_shared<Subsection>();
-        mine->catName = "Mine";
-        catalog.insert(catalog.begin(), mine);
-        recorded = recordedSound("Bell");
-        mine->questionList.push_back(recorded);
-        ASSERT_TRUE(GameState().SaveCatalog(catalog));
+        ASSERT_NO_FATAL_FAILURE(addMine());
         const Names stored = namesOfStored();
 
         catalogEdits::Result r;

@@ -13,22 +13,28 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { wavBytes } from './harness.mjs';
+
 const rate = 44100;
 let site = '';
 const chord = { amplitudes: [0.25, 0.25], frequencies: [440, 660] };
 const sweep = { amplitude: 0.4, low: 200, high: 2000, seconds: 4 };
 
-function wavBytes(samples) {
-  const n = samples.length, data = Buffer.alloc(44 + n * 2);
-  data.write('RIFF', 0); data.writeUInt32LE(36 + n * 2, 4); data.write('WAVE', 8);
-  data.write('fmt ', 12); data.writeUInt32LE(16, 16); data.writeUInt16LE(1, 20);
-  data.writeUInt16LE(1, 22); data.writeUInt32LE(rate, 24); data.writeUInt32LE(rate * 2, 28);
-  data.writeUInt16LE(2, 32); data.writeUInt16LE(16, 34); data.write('data', 36);
-  data.writeUInt32LE(n * 2, 40);
-  for (let i = 0; i < n; ++i)
-    data.writeInt16LE(Math.round(32767 * Math.max(-1, Math.min(1, samples[i]))), 44 + i * 2);
-  return data;
-}
+// A worklet that copies the first channel of what reaches it, block by block, into the shared
+// memory it is sent: the frame count first, then the samples.
+const copyingTap = (name) => `registerProcessor('${name}', class extends AudioWorkletProcessor {
+    constructor() { super(); this.port.onmessage = (e) => {
+      this.count = new Int32Array(e.data, 0, 1); this.samples = new Float32Array(e.data, 4); }; }
+    process(inputs) {
+      const block = inputs[0] && inputs[0][0];
+      if (!this.samples || !block) return true;
+      const at = Atomics.load(this.count, 0);
+      if (at + block.length <= this.samples.length) {
+        this.samples.set(block, at); Atomics.store(this.count, 0, at + block.length);
+      }
+      return true;
+    } });`;
+const takeTap = copyingTap('soundalike-test-tap'), heardTap = copyingTap('tap');
 
 // Every sound loops without a seam: whole periods of both tones; a sweep up and down again
 // whose phase ends on a whole cycle; noise has none to keep.
@@ -74,22 +80,10 @@ const allowedStep = {
 // Page side, before the game starts: the sound contexts, the moments the capture starts
 // delivering (the microphone's node joined to the capture's worklet) and stops, and a switch
 // that makes the main thread stall for 300 ms every fifth frame.
-function instrument() {
+function instrument(tap) {
   window.soundalikeTakeTimes = [];
   // A tap of our own beside the capture's worklet copies what the browser hands the capture,
   // block by block, into shared memory: {rate, memory} of each take, the frame count first.
-  const tap = `registerProcessor('soundalike-test-tap', class extends AudioWorkletProcessor {
-    constructor() { super(); this.port.onmessage = (e) => {
-      this.count = new Int32Array(e.data, 0, 1); this.samples = new Float32Array(e.data, 4); }; }
-    process(inputs) {
-      const block = inputs[0] && inputs[0][0];
-      if (!this.samples || !block) return true;
-      const at = Atomics.load(this.count, 0);
-      if (at + block.length <= this.samples.length) {
-        this.samples.set(block, at); Atomics.store(this.count, 0, at + block.length);
-      }
-      return true;
-    } });`;
   const tapModule = URL.createObjectURL(new Blob([tap], { type: 'text/javascript' }));
   const taps = new WeakMap(); // context: the promise of its tap's module
   const ready = new WeakSet(); // the contexts whose tap's module is loaded
@@ -452,7 +446,7 @@ function contextsAt48k() {
 function takeTest(sound, stall, rate48k = false) {
   return async ({ context, page, game }) => {
     if (rate48k) await context.addInitScript(contextsAt48k);
-    await context.addInitScript(instrument);
+    await context.addInitScript(instrument, takeTap);
     await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
     await open(page, game);
     const held = await recordOwnSound(page, game, 'Tones', sound === 'chord' ? 'Chord' : 'Sweep', 3500, stall);
@@ -468,7 +462,7 @@ function takeTest(sound, stall, rate48k = false) {
 
 // A game of two at the recorded chord: noise scores low, the chord itself high.
 async function scoredGame({ context, page, game }) {
-  await context.addInitScript(instrument);
+  await context.addInitScript(instrument, takeTap);
   await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
   await open(page, game);
   // The original is shorter than the takes: an imitation is judged over the whole original.
@@ -501,8 +495,8 @@ async function scoredGame({ context, page, game }) {
 // The page goes out of sight mid-take: the take ends within the event and is kept as when its
 // time is up, the sound pauses, and it plays on when the page is back.
 async function pageHidden({ context, page, game }) {
-  await context.addInitScript(outputTap);
-  await context.addInitScript(instrument);
+  await context.addInitScript(outputTap, heardTap);
+  await context.addInitScript(instrument, takeTap);
   await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
   await open(page, game);
   const setVisibility = (state) => page.evaluate((state) => {
@@ -546,7 +540,7 @@ async function pageHidden({ context, page, game }) {
 // A page that stalls longer than the ring holds (4 s): the take stops at the gap, keeps what
 // came before it whole, and the player is told.
 async function overflow({ context, page, game }) {
-  await context.addInitScript(instrument);
+  await context.addInitScript(instrument, takeTap);
   await context.grantPermissions(['microphone'], { origin: new URL(site).origin });
   await open(page, game);
   let stalledAt = 0;
@@ -574,20 +568,8 @@ async function overflow({ context, page, game }) {
 // Page side: what every sound context plays, as it reaches the speakers. Each context's
 // destination is handed out as a node of our own that passes the sound on and copies it, one
 // channel, into shared memory (`window.soundalikeHeard`: [{rate, samples, count}]).
-function outputTap() {
+function outputTap(tap) {
   window.soundalikeHeard = [];
-  const tap = `registerProcessor('tap', class extends AudioWorkletProcessor {
-    constructor() { super(); this.port.onmessage = (e) => {
-      this.count = new Int32Array(e.data, 0, 1); this.samples = new Float32Array(e.data, 4); }; }
-    process(inputs) {
-      const block = inputs[0] && inputs[0][0];
-      if (!this.samples || !block) return true;
-      const at = Atomics.load(this.count, 0);
-      if (at + block.length <= this.samples.length) {
-        this.samples.set(block, at); Atomics.store(this.count, 0, at + block.length);
-      }
-      return true;
-    } });`;
   const module = URL.createObjectURL(new Blob([tap], { type: 'text/javascript' }));
   const Native = window.AudioContext;
   window.AudioContext = class extends Native {
@@ -633,8 +615,8 @@ async function heard(page, from = 0) {
 // The menu's music plays on through a page that stalls for 300 ms, then 500 ms, every fifth
 // frame: nothing of it drops out.
 async function soundOutStalled({ context, page, game }) {
-  await context.addInitScript(outputTap);
-  await context.addInitScript(instrument);
+  await context.addInitScript(outputTap, heardTap);
+  await context.addInitScript(instrument, takeTap);
   await open(page, game);
   await game.until(async () => (await heard(page)).count > 0, 10000, 'the music to play');
   const results = [];

@@ -43,18 +43,23 @@ export function test(name, body, options = {}) {
   tests.push({ name, body, options });
 }
 
-// A WAV file of 16-bit mono samples at 44.1 kHz, from a function of the time in seconds.
-export function writeWav(file, seconds, sample) {
-  const rate = 44100, n = Math.round(rate * seconds);
-  const data = Buffer.alloc(44 + n * 2);
+// The bytes of a WAV file of 16-bit mono samples at 44.1 kHz.
+export function wavBytes(samples) {
+  const rate = 44100, n = samples.length, data = Buffer.alloc(44 + n * 2);
   data.write('RIFF', 0); data.writeUInt32LE(36 + n * 2, 4); data.write('WAVE', 8);
   data.write('fmt ', 12); data.writeUInt32LE(16, 16); data.writeUInt16LE(1, 20);
   data.writeUInt16LE(1, 22); data.writeUInt32LE(rate, 24); data.writeUInt32LE(rate * 2, 28);
   data.writeUInt16LE(2, 32); data.writeUInt16LE(16, 34); data.write('data', 36);
   data.writeUInt32LE(n * 2, 40);
   for (let i = 0; i < n; ++i)
-    data.writeInt16LE(Math.max(-32768, Math.min(32767, Math.round(32767 * sample(i / rate)))), 44 + i * 2);
-  fs.writeFileSync(file, data);
+    data.writeInt16LE(Math.round(32767 * Math.max(-1, Math.min(1, samples[i]))), 44 + i * 2);
+  return data;
+}
+
+// A WAV file of 16-bit mono samples at 44.1 kHz, from a function of the time in seconds.
+export function writeWav(file, seconds, sample) {
+  const n = Math.round(44100 * seconds);
+  fs.writeFileSync(file, wavBytes(Array.from({ length: n }, (_, i) => sample(i / 44100))));
 }
 
 // What the test that runs now has: the site's address, where its pictures go.
